@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs everything Ventor needs to build, run and test, from Debian's packages.
+# Runs as root (or through sudo); quick when everything is already there.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev
+  libsqlite3-dev
+  libqpdf-dev qpdf
+  libzint-dev
+  libharfbuzz-dev zlib1g-dev
+  fonts-liberation2 fonts-dejavu
+  poppler-utils
+  clang libclang-rt-14-dev
+  xvfb xauth
+  python3
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO=sudo
+fi
+echo "Installing: ${missing[*]}" >&2
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

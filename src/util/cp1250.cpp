@@ -1,0 +1,89 @@
+#include "util/cp1250.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace ventor::util {
+
+namespace {
+
+// One converter per direction and thread: iconv descriptors keep state and are not shared.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv: code page 1250 is not available");
+  }
+  ~Converter() { iconv_close(cd_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts in, putting `replacement` for every input byte that cannot be converted.
+  std::string Run(std::string_view in, std::string_view replacement, size_t skipOnError) {
+    std::string out;
+    out.resize(in.size() * 3 + 8);
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    size_t used = 0;
+    while (srcLeft > 0) {
+      char* dst = out.data() + used;
+      size_t dstLeft = out.size() - used;
+      size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+      used = out.size() - dstLeft;
+      if (r != static_cast<size_t>(-1)) break;
+      if (errno == E2BIG) {
+        out.resize(out.size() * 2);
+        continue;
+      }
+      // EILSEQ or EINVAL: replace the offending byte(s) and go on.
+      size_t skip = skipOnError == 0 ? SequenceLength(src, srcLeft) : std::min(srcLeft, skipOnError);
+      src += skip;
+      srcLeft -= skip;
+      if (out.size() - used < replacement.size()) out.resize(out.size() * 2 + replacement.size());
+      out.replace(used, replacement.size(), replacement);
+      used += replacement.size();
+    }
+    out.resize(used);
+    return out;
+  }
+
+ private:
+  // The length of the UTF-8 sequence at s: a whole well-formed sequence (a character that the
+  // target lacks) is skipped at once, a broken one byte by byte.
+  static size_t SequenceLength(const char* s, size_t left) {
+    auto c = static_cast<unsigned char>(s[0]);
+    size_t n = 1;
+    if (c >= 0xF0 && c <= 0xF4) n = 4;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3;
+    else if (c >= 0xC2 && c <= 0xDF) n = 2;
+    if (n > left) return 1;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return 1;
+    return n;
+  }
+  iconv_t cd_;
+};
+
+}  // namespace
+
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+std::string Cp1250ToUtf8(std::string_view cp1250) {
+  if (IsAscii(cp1250)) return std::string(cp1250);
+  thread_local Converter conv("UTF-8", "CP1250");
+  return conv.Run(cp1250, "\xEF\xBF\xBD", 1);
+}
+
+std::string Utf8ToCp1250(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
+  thread_local Converter conv("CP1250", "UTF-8");
+  return conv.Run(utf8, "?", 0);
+}
+
+}  // namespace ventor::util

@@ -1,0 +1,49 @@
+// Whole-file reading and atomic rewriting, as every text format of the program needs them.
+//
+// The program's text files are read whole as lists of lines (CR LF, a bare LF or a bare CR
+// ends a line) and written whole with CR LF line ends. A rewrite goes to a temporary file
+// beside the target that is then renamed over it, so a crash never leaves half a file.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ventor::util {
+
+// A file that exists but cannot be read, or cannot be written.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+// Creates the folder and any missing parents; false when it cannot.
+bool ForceDirectories(const std::string& path);
+
+// The file's bytes; throws FileError when it cannot be read (a missing file included).
+std::string ReadFileBytes(const std::string& path);
+
+// Splits text into lines at CR LF, LF or CR. A line end at the very end adds no empty line.
+std::vector<std::string> SplitLines(std::string_view text);
+// Reads a file as lines; a missing file gives no lines, an unreadable one throws FileError.
+std::vector<std::string> ReadLinesIfExists(const std::string& path);
+// Reads a file as lines; a missing or unreadable file throws FileError.
+std::vector<std::string> ReadLines(const std::string& path);
+
+// Writes bytes to a temporary file beside path, flushes it to disk when durable is set, and
+// renames it over path. Throws FileError; the target is then untouched.
+void WriteFileAtomic(const std::string& path, std::string_view bytes, bool durable = true);
+// Every line followed by CR LF, written with WriteFileAtomic.
+void WriteLinesAtomic(const std::string& path, const std::vector<std::string>& lines);
+
+// The folder part of a path including its trailing separator ("" when there is none).
+std::string ExtractFilePath(const std::string& path);
+// The file-name part of a path.
+std::string ExtractFileName(const std::string& path);
+// Path with a trailing '/' (unless it is empty or already ends with one).
+std::string IncludeTrailingSlash(const std::string& path);
+
+}  // namespace ventor::util
