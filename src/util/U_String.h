@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ventor::util {
@@ -76,5 +77,7 @@ std::string LowerCaseCp1250(const std::string& text);
 std::string UpperCaseAscii(const std::string& text);
 // Comparison without regard to letter case, in code page 1250.
 bool SameTextCp1250(const std::string& a, const std::string& b);
+// Comparison without regard to the case of the ASCII letters alone; fits UTF-8 texts too.
+bool SameTextAscii(std::string_view a, std::string_view b);
 
 }  // namespace ventor::util
