@@ -12,6 +12,7 @@ PACKAGES=(
   libzint-dev
   libharfbuzz-dev zlib1g-dev
   fonts-liberation2 fonts-dejavu
+  fonts-liberation fonts-wine fonts-crosextra-carlito fonts-crosextra-caladea
   poppler-utils
   clang libclang-rt-14-dev
   xvfb xauth

@@ -1,0 +1,278 @@
+// Prepared pages: the device-independent result of filling a report.
+//
+// A page is a list of positioned objects in drawing order: texts as shaped glyph runs (with
+// the plain text beside them for search and the text exports), fills, lines, shapes and
+// pictures. Lengths are px at 96 dpi from the sheet's top-left corner; the paper is in mm.
+// Every output (preview, printer, PDF, images, text, CSV, HTML) draws from these pages, so
+// all of them show the same glyphs at the same places.
+//
+// Texts whose content depends on the total page count ([TotalPages#]) are kept as deferred
+// texts: the fill engine stores the text with the count replaced by kTotalPagesMark and the
+// format to lay it out with; they are laid out when the total is known.
+//
+// Pages flow through a PageSink as the fill produces them, so an output can start writing
+// before the fill ends. PreparedReport is the sink that keeps them (in a cache file beyond
+// a memory budget) for the preview and the later exports.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "report/text_layout.h"
+
+namespace ventor::report {
+
+// 0xAARRGGBB; alpha 0 is "no colour" (clNone).
+using Color = uint32_t;
+constexpr Color kNoColor = 0;
+constexpr Color kBlack = 0xFF000000;
+constexpr Color rgbColor(uint8_t r, uint8_t g, uint8_t b) {
+  return 0xFF000000u | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+}
+
+struct RectF {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const RectF&) const = default;
+};
+
+enum class PenStyle : uint8_t { Solid, Dash, Dot, DashDot, DashDotDot, Double };
+struct Pen {
+  Color color = kBlack;
+  float width = 1;  // px; 0 draws a hairline
+  PenStyle style = PenStyle::Solid;
+  bool operator==(const Pen&) const = default;
+};
+
+// A glyph run placed on the page: glyph i is drawn at (text frame) x = glyphX[glyphStart+i],
+// y = baseline.
+struct GlyphRun {
+  FaceId face = 0;
+  uint8_t flags = 0;  // RunFlag
+  Color color = kBlack;
+  float sizePx = 0;
+  float baseline = 0;
+  float width = 0;
+  uint32_t glyphStart = 0, glyphCount = 0;  // into PreparedPage::glyphs / glyphX
+  uint32_t textStart = 0, textLength = 0;   // into PreparedPage::strings
+  bool operator==(const GlyphRun&) const = default;
+};
+
+struct TextItem {
+  RectF box;                 // the object on the page
+  uint32_t runStart = 0, runCount = 0;  // into PreparedPage::runs
+  uint32_t textStart = 0, textLength = 0;  // plain text (lines joined by LF) in strings
+  TextFont font;             // the object's font (for text exports and HTML)
+  HAlign hAlign = HAlign::Left;
+  VAlign vAlign = VAlign::Top;
+  int16_t rotation = 0;
+  bool clip = true;
+  int32_t band = -1;         // the band instance on the page; texts of one instance form a CSV row
+  bool operator==(const TextItem&) const = default;
+};
+
+// A filled rectangle (backgrounds, barcode bars).
+struct RectItem {
+  RectF rect;
+  Color color = kBlack;
+  bool operator==(const RectItem&) const = default;
+};
+
+struct LineItem {
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  Pen pen;
+  bool operator==(const LineItem&) const = default;
+};
+
+enum class ShapeKind : uint8_t { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond };
+struct ShapeItem {
+  RectF rect;
+  ShapeKind kind = ShapeKind::Rectangle;
+  Pen pen;            // pen.color == kNoColor: no outline
+  Color brush = kNoColor;
+  float radius = 0;   // corner radius of a round rectangle, px
+  bool operator==(const ShapeItem&) const = default;
+};
+
+struct PictureItem {
+  RectF dest;         // where on the page
+  RectF source;       // part of the image in image pixels; empty = whole image
+  uint32_t picture = 0;  // PictureStore id
+  bool operator==(const PictureItem&) const = default;
+};
+
+using PageObject = std::variant<TextItem, RectItem, LineItem, ShapeItem, PictureItem>;
+
+// Stands in the text of a deferred text for the total page count.
+constexpr char32_t kTotalPagesMark = 0xE000;
+constexpr std::string_view kTotalPagesMarkUtf8 = "\xEE\x80\x80";
+
+struct DeferredText {
+  RectF box;
+  TextFormat format;
+  std::string text;  // UTF-8 with kTotalPagesMark where the count goes
+  int32_t band = -1;
+  bool operator==(const DeferredText&) const = default;
+};
+
+struct OutlineEntry {
+  std::string text;
+  int level = 0;
+  float y = 0;  // px from the top of the page
+  bool operator==(const OutlineEntry&) const = default;
+};
+
+enum class Orientation : uint8_t { Portrait, Landscape };
+
+class PreparedPage {
+ public:
+  float widthMm = 210, heightMm = 297;
+  Orientation orientation = Orientation::Portrait;
+  int paperCode = 9;  // Windows DMPAPER_* code (9 = A4, 256 = custom)
+
+  std::vector<PageObject> objects;
+  std::vector<GlyphRun> runs;
+  std::vector<uint16_t> glyphs;
+  std::vector<float> glyphX;
+  std::string strings;
+  std::vector<DeferredText> deferred;
+  std::vector<OutlineEntry> outline;
+
+  float widthPx() const { return widthMm * 96.0f / 25.4f; }
+  float heightPx() const { return heightMm * 96.0f / 25.4f; }
+
+  // Places a laid-out text in box: vertical alignment from the box height, at most
+  // maxLines lines (the rest of a split text goes elsewhere), the Underlines rules.
+  void addText(const RectF& box, const TextFormat& format, const TextLayout& layout, int32_t band = -1,
+               int maxLines = -1, const Pen& underlinePen = Pen{});
+  // Lays out and places text in one step.
+  void addText(const RectF& box, const TextFormat& format, std::string_view text, int32_t band = -1);
+  void addRect(const RectF& r, Color color) {
+    if (color != kNoColor) objects.emplace_back(RectItem{r, color});
+  }
+  void addLine(float x1, float y1, float x2, float y2, const Pen& pen) {
+    objects.emplace_back(LineItem{x1, y1, x2, y2, pen});
+  }
+  void addShape(const ShapeItem& s) { objects.emplace_back(s); }
+  void addPicture(const PictureItem& p) { objects.emplace_back(p); }
+  void addDeferred(DeferredText t) { deferred.push_back(std::move(t)); }
+  void addOutline(std::string text, int level, float y) { outline.push_back({std::move(text), level, y}); }
+
+  // Lays out the deferred texts with the total page count and moves them to the objects.
+  void resolveDeferred(int totalPages);
+
+  std::string_view str(uint32_t start, uint32_t length) const {
+    return std::string_view(strings).substr(start, length);
+  }
+  std::string_view textOf(const TextItem& t) const { return str(t.textStart, t.textLength); }
+  // Approximate memory held, bytes.
+  size_t memoryBytes() const;
+
+  bool operator==(const PreparedPage&) const = default;
+};
+
+// The 2x3 matrix (a b c d e f: x' = a*x + c*y + e, y' = b*x + d*y + f) that maps a text's
+// frame (rotation undone, origin at its top-left) onto the page.
+struct Affine {
+  float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+};
+Affine textTransform(const TextItem& t);
+
+// The pictures of a report, each stored once (by content) however often pages show it.
+// Thread-safe.
+class PictureStore {
+ public:
+  struct Picture {
+    std::string bytes;  // as given: PNG, JPEG, BMP ...
+    int width = 0, height = 0;  // pixels, 0 when the bytes are no image we can read
+  };
+  // Stores the bytes (or finds them stored) and returns the id; the size is read from the
+  // image header.
+  uint32_t add(std::string bytes);
+  std::shared_ptr<const Picture> get(uint32_t id) const;
+  size_t size() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<const Picture>> pictures_;
+  std::unordered_multimap<size_t, uint32_t> byHash_;
+};
+
+struct ReportInfo {
+  std::string title;
+  std::shared_ptr<PictureStore> pictures = std::make_shared<PictureStore>();
+};
+
+// Takes pages as the fill produces them.
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+  virtual void begin(const ReportInfo& info) = 0;
+  // Pages arrive in order; their deferred texts are not resolved yet.
+  virtual void addPage(std::shared_ptr<const PreparedPage> page) = 0;
+  // The fill is over; the deferred texts can be resolved with totalPages.
+  virtual void finish(int totalPages) = 0;
+};
+
+// Passes pages on to several sinks.
+class TeeSink : public PageSink {
+ public:
+  explicit TeeSink(std::vector<PageSink*> sinks) : sinks_(std::move(sinks)) {}
+  void begin(const ReportInfo& info) override;
+  void addPage(std::shared_ptr<const PreparedPage> page) override;
+  void finish(int totalPages) override;
+
+ private:
+  std::vector<PageSink*> sinks_;
+};
+
+class PageCacheFile;
+
+// The prepared report: all pages, kept in memory up to a budget and beyond it encoded in a
+// temporary cache file. Reading pages is thread-safe.
+class PreparedReport : public PageSink {
+ public:
+  // memoryBudget: bytes of page data kept in memory; 0 keeps everything in memory.
+  explicit PreparedReport(size_t memoryBudget = 64u << 20);
+  ~PreparedReport() override;
+
+  void begin(const ReportInfo& info) override;
+  void addPage(std::shared_ptr<const PreparedPage> page) override;
+  void finish(int totalPages) override;
+
+  const ReportInfo& info() const { return info_; }
+  PictureStore& pictures() const { return *info_.pictures; }
+  int pageCount() const;
+  bool finished() const { return finished_; }
+  // The page with its deferred texts resolved (once the report is finished).
+  std::shared_ptr<const PreparedPage> page(int index) const;
+  // Replays the pages into another sink (an export after the fill).
+  void replay(PageSink& sink) const;
+  // Pages currently held in the cache file rather than in memory.
+  int cachedPages() const;
+
+ private:
+  struct Slot {
+    std::shared_ptr<const PreparedPage> page;  // null when in the cache file
+    uint64_t offset = 0;
+    uint32_t length = 0;
+  };
+  ReportInfo info_;
+  size_t budget_;
+  size_t inMemory_ = 0;
+  bool finished_ = false;
+  int total_ = 0;
+  mutable std::mutex mutex_;
+  std::vector<Slot> slots_;
+  std::unique_ptr<PageCacheFile> cache_;
+  // Recently decoded pages from the cache file.
+  mutable std::list<std::pair<int, std::shared_ptr<const PreparedPage>>> recent_;
+};
+
+}  // namespace ventor::report

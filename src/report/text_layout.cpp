@@ -1,0 +1,537 @@
+#include "report/text_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace ventor::report {
+
+namespace {
+
+// Style of a stretch of text; plain text has only style 0.
+struct Style {
+  bool bold = false, italic = false, underline = false, strike = false;
+  int8_t script = 0;  // -1 subscript, +1 superscript
+  bool nowrap = false;
+  uint32_t color = 0;
+  bool operator==(const Style&) const = default;
+};
+
+struct Char {
+  char32_t cp;
+  uint32_t src;    // byte offset of the character in the input
+  uint16_t style;
+  uint16_t glyph;
+  FaceId face;
+  float advance;   // px, CharSpacing included
+};
+
+constexpr char32_t kParagraph = 0xFFFFFFFF;
+
+// Decodes one UTF-8 sequence; malformed bytes stand for themselves as Latin-1, so no input
+// is lost or read past its end.
+char32_t decodeUtf8(std::string_view s, size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  auto cont = [&](size_t k) { return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80; };
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  if ((b0 & 0xE0) == 0xC0 && b0 >= 0xC2 && cont(1)) {
+    char32_t c = ((b0 & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
+    i += 2;
+    return c;
+  }
+  if ((b0 & 0xF0) == 0xE0 && cont(1) && cont(2)) {
+    char32_t c = ((b0 & 0x0F) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3F) << 6) |
+                 (static_cast<unsigned char>(s[i + 2]) & 0x3F);
+    if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+      i += 3;
+      return c;
+    }
+  }
+  if ((b0 & 0xF8) == 0xF0 && cont(1) && cont(2) && cont(3)) {
+    char32_t c = ((b0 & 0x07) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3F) << 12) |
+                 ((static_cast<unsigned char>(s[i + 2]) & 0x3F) << 6) | (static_cast<unsigned char>(s[i + 3]) & 0x3F);
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      i += 4;
+      return c;
+    }
+  }
+  ++i;
+  return b0;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool ieq(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Colour of <font color=...>: #RRGGBB or an HTML colour name; false when not understood.
+bool parseHtmlColor(std::string_view v, uint32_t& argb) {
+  if (!v.empty() && v.front() == '#') {
+    v.remove_prefix(1);
+    if (v.size() != 6) return false;
+    uint32_t rgb = 0;
+    for (char c : v) {
+      int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      if (d < 0) return false;
+      rgb = rgb * 16 + static_cast<uint32_t>(d);
+    }
+    argb = 0xFF000000 | rgb;
+    return true;
+  }
+  static constexpr struct { const char* name; uint32_t rgb; } kNames[] = {
+      {"black", 0x000000}, {"white", 0xFFFFFF}, {"red", 0xFF0000},    {"green", 0x008000}, {"blue", 0x0000FF},
+      {"yellow", 0xFFFF00}, {"navy", 0x000080}, {"maroon", 0x800000}, {"gray", 0x808080},  {"grey", 0x808080},
+      {"silver", 0xC0C0C0}, {"purple", 0x800080}, {"teal", 0x008080}, {"olive", 0x808000}, {"lime", 0x00FF00},
+      {"aqua", 0x00FFFF},  {"fuchsia", 0xFF00FF}, {"orange", 0xFFA500},
+  };
+  for (const auto& n : kNames) {
+    if (ieq(v, n.name)) {
+      argb = 0xFF000000 | n.rgb;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Parses a tag at text[i] == '<'. On success applies it to the style stack and moves i past it.
+bool parseTag(std::string_view text, size_t& i, std::vector<Style>& stack, bool& lineBreak) {
+  const size_t close = text.find('>', i + 1);
+  if (close == std::string_view::npos || close - i > 64) return false;
+  std::string_view tag = text.substr(i + 1, close - i - 1);
+  const bool end = !tag.empty() && tag.front() == '/';
+  if (end) tag.remove_prefix(1);
+  size_t nameEnd = 0;
+  while (nameEnd < tag.size() && tag[nameEnd] != ' ' && tag[nameEnd] != '/') ++nameEnd;
+  const std::string_view name = tag.substr(0, nameEnd);
+  std::string_view attrs = tag.substr(nameEnd);
+
+  if (ieq(name, "br") && !end) {
+    lineBreak = true;
+    i = close + 1;
+    return true;
+  }
+  Style s = stack.back();
+  if (ieq(name, "b")) s.bold = true;
+  else if (ieq(name, "i")) s.italic = true;
+  else if (ieq(name, "u")) s.underline = true;
+  else if (ieq(name, "s") || ieq(name, "strike")) s.strike = true;
+  else if (ieq(name, "sub")) s.script = -1;
+  else if (ieq(name, "sup")) s.script = 1;
+  else if (ieq(name, "nowrap")) s.nowrap = true;
+  else if (ieq(name, "font")) {
+    if (!end) {
+      // color=#RRGGBB, color="#RRGGBB" or color='red'
+      size_t p = 0;
+      bool found = false;
+      while ((p = attrs.find('=', p)) != std::string_view::npos) {
+        std::string_view key = attrs.substr(0, p);
+        while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+        const size_t ks = key.find_last_of(' ');
+        if (ks != std::string_view::npos) key = key.substr(ks + 1);
+        std::string_view val = attrs.substr(p + 1);
+        while (!val.empty() && val.front() == ' ') val.remove_prefix(1);
+        if (!val.empty() && (val.front() == '"' || val.front() == '\'')) {
+          const char q = val.front();
+          val.remove_prefix(1);
+          val = val.substr(0, val.find(q));
+        } else {
+          val = val.substr(0, val.find(' '));
+        }
+        if (ieq(key, "color")) {
+          uint32_t c = 0;
+          if (parseHtmlColor(val, c)) s.color = c;
+          found = true;
+        }
+        ++p;
+      }
+      (void)found;
+    }
+  } else {
+    return false;  // not one of ours: the text stays as it is
+  }
+  if (end) {
+    if (stack.size() > 1) stack.pop_back();
+  } else {
+    stack.push_back(s);
+  }
+  i = close + 1;
+  return true;
+}
+
+bool parseEntity(std::string_view text, size_t& i, char32_t& cp) {
+  static constexpr struct { const char* name; char32_t cp; } kEntities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&nbsp;", 0xA0}, {"&apos;", '\''},
+  };
+  for (const auto& e : kEntities) {
+    const size_t n = std::strlen(e.name);
+    if (text.size() - i >= n && ieq(text.substr(i, n), e.name)) {
+      cp = e.cp;
+      i += n;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The tags that recreate a style at the start of a remainder.
+std::string openingTags(const Style& s, uint32_t baseColor) {
+  std::string t;
+  if (s.bold) t += "<b>";
+  if (s.italic) t += "<i>";
+  if (s.underline) t += "<u>";
+  if (s.strike) t += "<s>";
+  if (s.script < 0) t += "<sub>";
+  if (s.script > 0) t += "<sup>";
+  if (s.nowrap) t += "<nowrap>";
+  if (s.color != baseColor) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "<font color=\"#%06X\">", s.color & 0xFFFFFF);
+    t += buf;
+  }
+  return t;
+}
+
+bool isSpace(char32_t c) { return c == ' ' || c == '\t'; }
+
+struct Scratch {
+  std::vector<Char> chars;
+  std::vector<Style> styles;
+  std::vector<Style> stack;
+  struct FaceCache {
+    Style style;
+    FaceId face;
+  };
+  std::vector<FaceCache> faces;
+};
+
+}  // namespace
+
+void TextLayout::clear() {
+  runs.clear();
+  lines.clear();
+  glyphs.clear();
+  xs.clear();
+  text.clear();
+  plainText.clear();
+  remainder.clear();
+  lineHeight = blockHeight = contentHeight = contentWidth = frameWidth = frameHeight = 0;
+  fitLines = 0;
+}
+
+float lineHeightOf(const TextFont& font) {
+  const FontFace& f = FontRegistry::instance().face(font.face);
+  return static_cast<float>(f.winAscent() + f.winDescent()) * font.sizePx / static_cast<float>(f.unitsPerEm());
+}
+
+float ascentOf(const TextFont& font) {
+  const FontFace& f = FontRegistry::instance().face(font.face);
+  return static_cast<float>(f.winAscent()) * font.sizePx / static_cast<float>(f.unitsPerEm());
+}
+
+void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, float boxHeight, TextLayout& out) {
+  out.clear();
+  static thread_local Scratch sc;
+  auto& chars = sc.chars;
+  auto& styles = sc.styles;
+  chars.clear();
+  styles.clear();
+  sc.faces.clear();
+
+  FontRegistry& reg = FontRegistry::instance();
+  const bool rotated = fmt.rotation == 90 || fmt.rotation == 270;
+  out.frameWidth = rotated ? boxHeight : boxWidth;
+  out.frameHeight = rotated ? boxWidth : boxHeight;
+
+  Style base;
+  base.underline = fmt.font.underline;
+  base.strike = fmt.font.strikeOut;
+  base.color = fmt.font.color;
+  styles.push_back(base);
+
+  // 1. Characters with their styles; paragraphs end at CR LF, LF or CR (and <br>).
+  {
+    auto& stack = sc.stack;
+    stack.assign(1, base);
+    uint16_t cur = 0;
+    size_t i = 0;
+    while (i < input.size()) {
+      const uint32_t src = static_cast<uint32_t>(i);
+      const char c = input[i];
+      if (c == '\r' || c == '\n') {
+        i += (c == '\r' && i + 1 < input.size() && input[i + 1] == '\n') ? 2 : 1;
+        chars.push_back({kParagraph, src, cur, 0, 0, 0});
+        continue;
+      }
+      char32_t cp = 0;
+      if (fmt.allowHtml && c == '<') {
+        bool br = false;
+        if (parseTag(input, i, stack, br)) {
+          if (br) chars.push_back({kParagraph, src, cur, 0, 0, 0});
+          if (!(stack.back() == styles[cur])) {
+            auto it = std::find(styles.begin(), styles.end(), stack.back());
+            if (it == styles.end()) {
+              styles.push_back(stack.back());
+              it = styles.end() - 1;
+            }
+            cur = static_cast<uint16_t>(it - styles.begin());
+          }
+          continue;
+        }
+      }
+      if (fmt.allowHtml && c == '&' && parseEntity(input, i, cp)) {
+        chars.push_back({cp, src, cur, 0, 0, 0});
+        continue;
+      }
+      cp = decodeUtf8(input, i);
+      if (cp == 0xAD || cp == 0xFEFF || (cp < 0x20 && cp != U'\t') || (cp >= 0x7F && cp < 0xA0)) continue;  // invisible
+      chars.push_back({cp, src, cur, 0, 0, 0});
+    }
+    // A last line end closes the last line; it does not open an empty one.
+    if (!chars.empty() && chars.back().cp == kParagraph) chars.pop_back();
+  }
+
+  // 2. Glyphs and advances.
+  const float baseSize = fmt.font.sizePx;
+  auto faceOf = [&](uint16_t styleIndex) -> FaceId {
+    const Style& s = styles[styleIndex];
+    for (const auto& fc : sc.faces) {
+      if (fc.style.bold == s.bold && fc.style.italic == s.italic) return fc.face;
+    }
+    const FontFace& bf = reg.face(fmt.font.face);
+    FaceId id = (s.bold == bf.bold() && s.italic == bf.italic()) ? fmt.font.face : reg.styled(fmt.font.face, s.bold, s.italic);
+    sc.faces.push_back({s, id});
+    return id;
+  };
+  auto sizeOf = [&](const Style& s) { return s.script != 0 ? baseSize * 2.0f / 3.0f : baseSize; };
+  {
+    FaceId lastFace = 0;
+    const FontFace* face = nullptr;
+    uint16_t lastStyle = 0xFFFF;
+    float scale = 0, size = 0;
+    for (Char& ch : chars) {
+      if (ch.cp == kParagraph) continue;
+      if (ch.style != lastStyle) {
+        lastStyle = ch.style;
+        const FaceId id = faceOf(ch.style);
+        if (id != lastFace) {
+          lastFace = id;
+          face = &reg.face(id);
+        }
+        size = sizeOf(styles[ch.style]);
+        scale = size / static_cast<float>(face->unitsPerEm());
+      }
+      const char32_t cp = ch.cp == '\t' ? U' ' : ch.cp;
+      uint16_t g = face->glyph(cp);
+      FaceId fid = lastFace;
+      float sc2 = scale;
+      if (g == 0) {
+        FaceId fb = 0;
+        if (reg.fallback(lastFace, cp, fb, g)) {
+          fid = fb;
+          sc2 = size / static_cast<float>(reg.face(fb).unitsPerEm());
+        }
+      }
+      ch.glyph = g;
+      ch.face = fid;
+      ch.advance = static_cast<float>(reg.face(fid).advance(g)) * sc2 + fmt.charSpacing;
+    }
+  }
+
+  // 3. Lines.
+  const float lineH = lineHeightOf(fmt.font);
+  const float ascent = ascentOf(fmt.font);
+  const float avail = out.frameWidth - 2 * fmt.gapX;
+  const float pitch = lineH + fmt.lineSpacing;
+  out.lineHeight = lineH;
+
+  struct LineSpan {
+    size_t start, end;  // [start, end) characters, trailing spaces excluded
+    bool lastOfParagraph;
+    bool firstOfParagraph;
+  };
+  static thread_local std::vector<LineSpan> spans;
+  spans.clear();
+  {
+    size_t p = 0;
+    const size_t n = chars.size();
+    while (true) {
+      size_t pe = p;
+      while (pe < n && chars[pe].cp != kParagraph) ++pe;
+      // Paragraph [p, pe).
+      size_t i = p;
+      bool first = true;
+      do {
+        const size_t lineStart = i;
+        float x = first ? fmt.paragraphGap : 0;
+        size_t brk = 0;  // 0: none yet; else index where the next line starts
+        size_t j = i;
+        bool broke = false;
+        while (j < pe) {
+          const Char& c = chars[j];
+          if (isSpace(c.cp)) {
+            x += c.advance;
+            if (!styles[c.style].nowrap) brk = j + 1;
+            ++j;
+            continue;
+          }
+          if (fmt.wordWrap && j > lineStart && x + c.advance > avail + 0.001f) {
+            const bool nowrap = styles[c.style].nowrap && styles[chars[j - 1].style].nowrap;
+            if (brk > lineStart && !fmt.wordBreak) {
+              j = brk;
+              broke = true;
+              break;
+            }
+            if (!nowrap) {  // a word longer than the line (or WordBreak): break inside it
+              broke = true;
+              break;
+            }
+          }
+          x += c.advance;
+          if ((c.cp == '-' || c.cp == 0x2013) && j + 1 < pe && !isSpace(chars[j + 1].cp) && !styles[c.style].nowrap) {
+            brk = j + 1;
+          }
+          ++j;
+        }
+        size_t end = j;
+        while (end > lineStart && isSpace(chars[end - 1].cp)) --end;
+        spans.push_back({lineStart, end, !broke, first});
+        // A wrapped line drops the spaces it broke at.
+        i = j;
+        if (broke) {
+          while (i < pe && isSpace(chars[i].cp)) ++i;
+          if (i == pe) spans.back().lastOfParagraph = true;
+        }
+        first = false;
+      } while (i < pe);
+      if (pe >= n) break;
+      p = pe + 1;
+    }
+    if (n == 0) spans.clear();
+  }
+
+  // 4. Runs.
+  const FontFace* lastFacePtr = nullptr;
+  FaceId lastFaceId = 0;
+  for (size_t li = 0; li < spans.size(); ++li) {
+    const LineSpan& sp = spans[li];
+    LayoutLine line;
+    line.top = static_cast<float>(li) * pitch;
+    line.sourceStart = sp.start < chars.size() ? chars[sp.start].src
+                                               : static_cast<uint32_t>(input.size());
+    line.runStart = static_cast<uint32_t>(out.runs.size());
+    float width = sp.firstOfParagraph ? fmt.paragraphGap : 0;
+    int spaces = 0;
+    for (size_t k = sp.start; k < sp.end; ++k) {
+      width += chars[k].advance;
+      if (isSpace(chars[k].cp)) ++spaces;
+    }
+    // The last character's CharSpacing is not part of the text's width.
+    if (sp.end > sp.start) width -= fmt.charSpacing;
+    line.width = width;
+    float x = fmt.gapX;
+    float spaceExtra = 0;
+    switch (fmt.hAlign) {
+      case HAlign::Left: break;
+      case HAlign::Right: x = out.frameWidth - fmt.gapX - width; break;
+      case HAlign::Center: x = fmt.gapX + (avail - width) / 2; break;
+      case HAlign::Block:
+        if (!sp.lastOfParagraph && spaces > 0 && width < avail) spaceExtra = (avail - width) / static_cast<float>(spaces);
+        break;
+    }
+    if (sp.firstOfParagraph) x += fmt.paragraphGap;
+    const float baseline = line.top + ascent;
+    LayoutRun* run = nullptr;
+    uint16_t runStyle = 0xFFFF;
+    for (size_t k = sp.start; k < sp.end; ++k) {
+      const Char& c = chars[k];
+      if (!run || c.face != run->face || c.style != runStyle) {
+        if (run) run->width = x - out.xs[run->glyphStart];
+        const Style& s = styles[c.style];
+        LayoutRun r;
+        r.face = c.face;
+        r.flags = static_cast<uint8_t>((s.underline ? kRunUnderline : 0) | (s.strike ? kRunStrikeOut : 0));
+        r.color = s.color;
+        r.sizePx = sizeOf(s);
+        r.baseline = baseline + (s.script < 0 ? baseSize * 0.15f : s.script > 0 ? -baseSize * 0.35f : 0.0f);
+        r.glyphStart = static_cast<uint32_t>(out.glyphs.size());
+        r.textStart = static_cast<uint32_t>(out.text.size());
+        out.runs.push_back(r);
+        run = &out.runs.back();
+        runStyle = c.style;
+        if (c.face != lastFaceId) {
+          lastFaceId = c.face;
+          lastFacePtr = &reg.face(c.face);
+        }
+      }
+      out.glyphs.push_back(c.glyph);
+      out.xs.push_back(x);
+      appendUtf8(out.text, c.cp == '\t' ? U' ' : c.cp);
+      ++run->glyphCount;
+      run->textLength = static_cast<uint32_t>(out.text.size()) - run->textStart;
+      x += c.advance;
+      if (isSpace(c.cp)) x += spaceExtra;
+    }
+    if (run) run->width = x - fmt.charSpacing - out.xs[run->glyphStart];
+    line.runCount = static_cast<uint32_t>(out.runs.size()) - line.runStart;
+    out.lines.push_back(line);
+    out.contentWidth = std::max(out.contentWidth, width + 2 * fmt.gapX);
+  }
+  (void)lastFacePtr;
+
+  // 5. Plain text: every character, paragraphs and wrapped lines as the input has them.
+  for (const Char& c : chars) {
+    if (c.cp == kParagraph) out.plainText += '\n';
+    else appendUtf8(out.plainText, c.cp);
+  }
+
+  const size_t nLines = out.lines.size();
+  out.blockHeight = nLines == 0 ? 0 : static_cast<float>(nLines) * lineH + static_cast<float>(nLines - 1) * fmt.lineSpacing;
+  out.contentHeight = out.blockHeight + 2 * fmt.gapY;
+  if (nLines == 0) out.contentWidth = 2 * fmt.gapX;
+
+  const float availH = out.frameHeight - 2 * fmt.gapY + 0.01f;
+  int fit = 0;
+  while (fit < static_cast<int>(nLines) && out.lines[static_cast<size_t>(fit)].top + lineH <= availH) ++fit;
+  out.fitLines = fit;
+  if (fit < static_cast<int>(nLines)) {
+    const LineSpan& sp = spans[static_cast<size_t>(fit)];
+    const uint32_t from = out.lines[static_cast<size_t>(fit)].sourceStart;
+    if (fmt.allowHtml && sp.start < chars.size()) out.remainder = openingTags(styles[chars[sp.start].style], base.color);
+    out.remainder.append(input.substr(std::min<size_t>(from, input.size())));
+  }
+}
+
+TextLayout layoutText(std::string_view utf8, const TextFormat& format, float boxWidth, float boxHeight) {
+  TextLayout out;
+  layoutText(utf8, format, boxWidth, boxHeight, out);
+  return out;
+}
+
+}  // namespace ventor::report
