@@ -272,7 +272,7 @@ PreparedPage decodePage(std::string_view bytes) {
       case kShape: {
         ShapeItem s;
         s.rect = r.rect();
-        s.kind = r.enumOf<ShapeKind>(static_cast<uint8_t>(ShapeKind::Diamond));
+        s.kind = r.enumOf<ShapeType>(static_cast<uint8_t>(ShapeType::Diamond));
         s.pen = r.pen();
         s.brush = r.u32();
         s.radius = r.f32();

@@ -30,10 +30,10 @@
 namespace ventor::report {
 
 // 0xAARRGGBB; alpha 0 is "no colour" (clNone).
-using Color = uint32_t;
-constexpr Color kNoColor = 0;
-constexpr Color kBlack = 0xFF000000;
-constexpr Color rgbColor(uint8_t r, uint8_t g, uint8_t b) {
+using Argb = uint32_t;
+constexpr Argb kNoArgb = 0;
+constexpr Argb kArgbBlack = 0xFF000000;
+constexpr Argb rgbColor(uint8_t r, uint8_t g, uint8_t b) {
   return 0xFF000000u | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
 }
 
@@ -44,7 +44,7 @@ struct RectF {
 
 enum class PenStyle : uint8_t { Solid, Dash, Dot, DashDot, DashDotDot, Double };
 struct Pen {
-  Color color = kBlack;
+  Argb color = kArgbBlack;
   float width = 1;  // px; 0 draws a hairline
   PenStyle style = PenStyle::Solid;
   bool operator==(const Pen&) const = default;
@@ -55,7 +55,7 @@ struct Pen {
 struct GlyphRun {
   FaceId face = 0;
   uint8_t flags = 0;  // RunFlag
-  Color color = kBlack;
+  Argb color = kArgbBlack;
   float sizePx = 0;
   float baseline = 0;
   float width = 0;
@@ -80,7 +80,7 @@ struct TextItem {
 // A filled rectangle (backgrounds, barcode bars).
 struct RectItem {
   RectF rect;
-  Color color = kBlack;
+  Argb color = kArgbBlack;
   bool operator==(const RectItem&) const = default;
 };
 
@@ -90,12 +90,12 @@ struct LineItem {
   bool operator==(const LineItem&) const = default;
 };
 
-enum class ShapeKind : uint8_t { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond };
+enum class ShapeType : uint8_t { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond };
 struct ShapeItem {
   RectF rect;
-  ShapeKind kind = ShapeKind::Rectangle;
-  Pen pen;            // pen.color == kNoColor: no outline
-  Color brush = kNoColor;
+  ShapeType kind = ShapeType::Rectangle;
+  Pen pen;            // pen.color == kNoArgb: no outline
+  Argb brush = kNoArgb;
   float radius = 0;   // corner radius of a round rectangle, px
   bool operator==(const ShapeItem&) const = default;
 };
@@ -128,8 +128,6 @@ struct OutlineEntry {
   bool operator==(const OutlineEntry&) const = default;
 };
 
-enum class Orientation : uint8_t { Portrait, Landscape };
-
 class PreparedPage {
  public:
   float widthMm = 210, heightMm = 297;
@@ -153,8 +151,8 @@ class PreparedPage {
                int maxLines = -1, const Pen& underlinePen = Pen{});
   // Lays out and places text in one step.
   void addText(const RectF& box, const TextFormat& format, std::string_view text, int32_t band = -1);
-  void addRect(const RectF& r, Color color) {
-    if (color != kNoColor) objects.emplace_back(RectItem{r, color});
+  void addRect(const RectF& r, Argb color) {
+    if (color != kNoArgb) objects.emplace_back(RectItem{r, color});
   }
   void addLine(float x1, float y1, float x2, float y2, const Pen& pen) {
     objects.emplace_back(LineItem{x1, y1, x2, y2, pen});

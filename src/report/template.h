@@ -21,6 +21,8 @@
 #include <variant>
 #include <vector>
 
+#include "report/alignment.h"
+
 namespace ventor::report {
 
 // ---------------------------------------------------------------------------------------------
@@ -145,8 +147,6 @@ struct Fill {
 // ---------------------------------------------------------------------------------------------
 // Enumerations of layout properties
 
-enum class HAlign : uint8_t { Left, Right, Center, Block };
-enum class VAlign : uint8_t { Top, Center, Bottom };
 enum class StretchMode : uint8_t { DontStretch, ActualHeight, MaxHeight };
 enum class ShiftMode : uint8_t { Always, WhenOverlapped, DontShift };
 enum class Align : uint8_t { None, Left, Right, Center, Width, Bottom, Client };
@@ -155,7 +155,6 @@ enum class Duplicates : uint8_t { Show, Hide, Clear, Merge };
 enum class ShapeKind : uint8_t { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond, Diagonal1, Diagonal2 };
 enum class CheckStyle : uint8_t { Cross, Check, LineCross, Plus };
 enum class UncheckStyle : uint8_t { Empty, Cross, LineCross, Minus };
-enum class Orientation : uint8_t { Portrait, Landscape };
 
 // ---------------------------------------------------------------------------------------------
 // Objects

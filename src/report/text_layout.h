@@ -17,12 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "report/alignment.h"
 #include "report/fonts.h"
 
 namespace ventor::report {
 
-enum class HAlign : uint8_t { Left, Right, Center, Block };
-enum class VAlign : uint8_t { Top, Center, Bottom };
 
 // How a text object lays out its text (the memo's attributes).
 struct TextFormat {

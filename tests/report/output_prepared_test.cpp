@@ -28,7 +28,7 @@ PreparedPage samplePage(int n) {
   p.addRect({0, 0, 100, 20}, rgbColor(0xE4, 0xE4, 0xE4));
   p.addText({1, 2, 200, 40}, f, "Příliš <b>žluťoučký</b> kůň " + std::to_string(n), 7);
   p.addLine(0, 30, 100, 30, Pen{rgbColor(255, 0, 0), 2, PenStyle::DashDot});
-  p.addShape({{5, 5, 50, 30}, ShapeKind::RoundRectangle, Pen{kBlack, 1, PenStyle::Solid}, rgbColor(0, 0, 255), 4});
+  p.addShape({{5, 5, 50, 30}, ShapeType::RoundRectangle, Pen{kArgbBlack, 1, PenStyle::Solid}, rgbColor(0, 0, 255), 4});
   p.addPicture({{10, 10, 40, 40}, {0, 0, 8, 8}, 3});
   f.rotation = 90;
   p.addDeferred({{0, 100, 200, 20}, f, "Strana " + std::to_string(n) + " z " + std::string(kTotalPagesMarkUtf8), 2});
