@@ -191,16 +191,17 @@ void SetValue(Key& key, const std::string& name, RegValue value) {
   key.values.push_back({name, std::move(value)});
 }
 
-Key& FindOrAddKey(Hive& hive, const std::string& path) {
-  for (auto& k : hive.keys)
-    if (k.path.size() == path.size() && SameTextCp1250(k.path, path)) return k;
+size_t FindOrAddKey(Hive& hive, const std::string& path) {
+  for (size_t k = 0; k < hive.keys.size(); ++k)
+    if (hive.keys[k].path.size() == path.size() && SameTextCp1250(hive.keys[k].path, path)) return k;
   hive.keys.push_back({path, {}});
-  return hive.keys.back();
+  return hive.keys.size() - 1;
 }
 
 Hive ParseHive(const std::string& fileBytes, const std::string& rootName) {
   Hive hive;
-  Key* current = nullptr;
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  size_t current = kNone;  // the key whose values follow
   const std::vector<std::string> lines = SplitLines(Utf8ToCp1250(fileBytes));
   for (size_t n = 0; n < lines.size(); ++n) {
     std::string line = lines[n];
@@ -216,7 +217,7 @@ Hive ParseHive(const std::string& fileBytes, const std::string& rootName) {
     line.erase(0, b);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
     if (line[0] == '[') {
-      current = nullptr;
+      current = kNone;
       size_t close = line.rfind(']');
       if (close == std::string::npos || close == 0) continue;
       std::string path = line.substr(1, close - 1);
@@ -227,10 +228,10 @@ Hive ParseHive(const std::string& fileBytes, const std::string& rootName) {
         continue;  // a key of another root does not belong in this file
       }
       if (!ValidKeyPath(path)) continue;
-      current = &FindOrAddKey(hive, NormaliseKey(path));
+      current = FindOrAddKey(hive, NormaliseKey(path));
       continue;
     }
-    if (!current) continue;
+    if (current == kNone) continue;
     std::string name;
     size_t i = 0;
     if (line[0] == '@') {
@@ -244,7 +245,7 @@ Hive ParseHive(const std::string& fileBytes, const std::string& rootName) {
     if (i >= line.size() || line[i] != '=') continue;
     ++i;
     while (i < line.size() && line[i] == ' ') ++i;
-    if (auto value = ParseValue(line.substr(i))) SetValue(*current, name, std::move(*value));
+    if (auto value = ParseValue(line.substr(i))) SetValue(hive.keys[current], name, std::move(*value));
   }
   return hive;
 }
@@ -386,7 +387,7 @@ void FileRegistryStore::WriteValue(RegistryRoot root, const std::string& key, co
   if (!CanWrite(root)) throw RegistryError("Do registru " + rootName + " nelze zapisovat (" + file + ")");
   Hive hive = LoadHive(file, rootName);
   if (!hive.readable) throw RegistryError("Registr " + rootName + " nelze přečíst (" + file + ")");
-  SetValue(FindOrAddKey(hive, NormaliseKey(key)), name, value);
+  SetValue(hive.keys[FindOrAddKey(hive, NormaliseKey(key))], name, value);
   try {
     const std::string folder = ExtractFilePath(file);
     if (!folder.empty()) ForceDirectories(folder);
