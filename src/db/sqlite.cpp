@@ -141,10 +141,7 @@ void Statement::run() {
 }
 
 void Statement::reset() noexcept {
-  if (stmt_) {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
+  if (stmt_) sqlite3_reset(stmt_);
 }
 
 std::string_view Statement::columnText(int i) const {

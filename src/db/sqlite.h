@@ -77,6 +77,7 @@ class Statement {
   bool step();
   // Steps a statement that yields no rows.
   void run();
+  // Makes the statement ready to run again; the bound values stay bound.
   void reset() noexcept;
 
   int columnType(int i) const { return sqlite3_column_type(stmt_, i); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <exception>
 
 #include "db/database.h"
 #include "db/table_file.h"
@@ -131,22 +132,43 @@ void Table::open() {
 
 void Table::close() {
   inserting_ = false;
+  std::exception_ptr failure;
+  if (active()) {
+    try {
+      flush();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  batch_.clear();
   idsStmt_ = Statement();
   rowStmt_ = Statement();
   detailStmt_ = Statement();
   insertStmt_ = Statement();
+  batchStmt_ = Statement();
   autoNext_.clear();
   resetReadState();
-  if (!active()) return;
-  try {
-    flush();
-  } catch (...) {
-    conn_.close();
-    dict_ = Dictionary();
-    throw;
-  }
-  conn_.close();
+  conn_.close();  // rolls back what could not be stored
   dict_ = Dictionary();
+  if (failure) std::rethrow_exception(failure);
+}
+
+int Table::fieldIndex(std::string_view name) const {
+  // An exact match is the only case-insensitive one too: the dictionary refuses names that
+  // differ only in case. The field after the last one found is the likely next.
+  const auto& fields = dict_.fields();
+  const size_t n = fields.size();
+  size_t i = lastField_;
+  for (size_t k = 0; k < n; ++k) {
+    if (++i >= n) i = 0;
+    if (fields[i].name == name) {
+      lastField_ = i;
+      return static_cast<int>(i);
+    }
+  }
+  const int f = dict_.fieldIndex(name);
+  if (f >= 0) lastField_ = static_cast<size_t>(f);
+  return f;
 }
 
 void Table::setMasterLink(Table* master, std::string indexFieldNames, std::string masterFields) {
@@ -226,6 +248,7 @@ void Table::resetReadState() {
 
 void Table::ensureRows() {
   if (!active()) return;
+  if (!batch_.empty()) storeBatch();
   if (detailStmt_.isPrepared()) {
     syncDetail();
     return;
@@ -393,48 +416,77 @@ void Table::setValue(int field, report::Value v) {
   row_[static_cast<size_t>(field)] = std::move(v);
 }
 
+namespace {
+
+void BindValue(Statement& st, int i, const report::Value& v) {
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) st.bindNull(i);
+        else if constexpr (std::is_same_v<T, bool>) st.bindInt(i, x ? 1 : 0);
+        else if constexpr (std::is_same_v<T, int64_t>) st.bindInt(i, x);
+        else if constexpr (std::is_same_v<T, double>) st.bindDouble(i, x);
+        else if constexpr (std::is_same_v<T, report::Currency>) st.bindInt(i, x.scaled);
+        else if constexpr (std::is_same_v<T, report::Date>) st.bindInt(i, x.days);
+        else if constexpr (std::is_same_v<T, report::Time>) st.bindInt(i, x.ms);
+        else if constexpr (std::is_same_v<T, report::DateTime>) st.bindInt(i, x.ms);
+        else if constexpr (std::is_same_v<T, std::string>) st.bindText(i, x);
+        else st.bindBlob(i, x.data);
+      },
+      v);
+}
+
+// INSERT of `rows` rows of all fields.
+std::string InsertSql(size_t fields, size_t rows) {
+  if (fields == 0) return std::string("INSERT INTO ") + kRowsTable + " DEFAULT VALUES";
+  std::string sql = std::string("INSERT INTO ") + kRowsTable + "(";
+  for (size_t f = 0; f < fields; ++f) sql += (f ? ", " : "") + FieldColumn(static_cast<int>(f));
+  sql += ") VALUES";
+  for (size_t r = 0; r < rows; ++r) {
+    sql += r ? ", (" : "(";
+    for (size_t f = 0; f < fields; ++f) sql += (f ? ", ?" : "?") + std::to_string(r * fields + f + 1);
+    sql += ")";
+  }
+  return sql;
+}
+
+}  // namespace
+
+void Table::prepareInsert() {
+  if (insertStmt_.isPrepared()) return;
+  const size_t nf = dict_.fields().size();
+  insertStmt_ = conn_.prepare(InsertSql(nf, 1));
+  // A table whose rows cannot be refused (no unique index) stores them in batches: one
+  // statement for many rows costs SQLite much less than one per row.
+  bool unique = false;
+  for (const IndexDesc& ix : dict_.indexes()) unique = unique || ix.unique;
+  batchRows_ = unique || nf == 0 ? 1 : std::clamp<size_t>(kMaxBatchParameters / nf, 1, kMaxBatchRows);
+  if (batchRows_ > 1) batchStmt_ = conn_.prepare(InsertSql(nf, batchRows_));
+  autoNext_.assign(nf, 0);
+  for (size_t f = 0; f < nf; ++f) {
+    if (dict_.fields()[f].type != FieldType::AutoInc) continue;
+    Statement maxStmt = conn_.prepare("SELECT max(" + FieldColumn(static_cast<int>(f)) + ") FROM " + kRowsTable);
+    autoNext_[f] = maxStmt.step() && !maxStmt.isNull(0) ? maxStmt.columnInt(0) + 1 : 1;
+  }
+}
+
 void Table::post() {
   if (!inserting_) throw DbError("Do tabulky „" + tableName_ + "“ se nezapisuje žádný řádek.");
   inserting_ = false;
+  prepareInsert();
   const size_t nf = dict_.fields().size();
-  if (!insertStmt_.isPrepared()) {
-    std::string cols, params;
-    for (size_t f = 0; f < nf; ++f) {
-      cols += (f ? ", " : "") + FieldColumn(static_cast<int>(f));
-      params += (f ? ", ?" : "?") + std::to_string(f + 1);
-    }
-    insertStmt_ = conn_.prepare(nf == 0 ? std::string("INSERT INTO ") + kRowsTable + " DEFAULT VALUES"
-                                        : std::string("INSERT INTO ") + kRowsTable + "(" + cols + ") VALUES(" +
-                                              params + ")");
-    autoNext_.assign(nf, 0);
-    for (size_t f = 0; f < nf; ++f) {
-      if (dict_.fields()[f].type != FieldType::AutoInc) continue;
-      Statement maxStmt = conn_.prepare("SELECT max(" + FieldColumn(static_cast<int>(f)) + ") FROM " + kRowsTable);
-      autoNext_[f] = maxStmt.step() && !maxStmt.isNull(0) ? maxStmt.columnInt(0) + 1 : 1;
-    }
-  }
   for (size_t f = 0; f < nf; ++f) {
     if (dict_.fields()[f].type != FieldType::AutoInc) continue;
     if (report::IsNull(row_[f])) row_[f] = autoNext_[f];
   }
-  for (size_t f = 0; f < nf; ++f) {
-    const int i = static_cast<int>(f + 1);
-    std::visit(
-        [&](const auto& x) {
-          using T = std::decay_t<decltype(x)>;
-          if constexpr (std::is_same_v<T, std::monostate>) insertStmt_.bindNull(i);
-          else if constexpr (std::is_same_v<T, bool>) insertStmt_.bindInt(i, x ? 1 : 0);
-          else if constexpr (std::is_same_v<T, int64_t>) insertStmt_.bindInt(i, x);
-          else if constexpr (std::is_same_v<T, double>) insertStmt_.bindDouble(i, x);
-          else if constexpr (std::is_same_v<T, report::Currency>) insertStmt_.bindInt(i, x.scaled);
-          else if constexpr (std::is_same_v<T, report::Date>) insertStmt_.bindInt(i, x.days);
-          else if constexpr (std::is_same_v<T, report::Time>) insertStmt_.bindInt(i, x.ms);
-          else if constexpr (std::is_same_v<T, report::DateTime>) insertStmt_.bindInt(i, x.ms);
-          else if constexpr (std::is_same_v<T, std::string>) insertStmt_.bindText(i, x);
-          else insertStmt_.bindBlob(i, x.data);
-        },
-        row_[f]);
+  rowsLoaded_ = false;
+  if (batchRows_ > 1) {
+    for (report::Value& v : row_) batch_.push_back(std::move(v));
+    advanceCounters(&batch_[batch_.size() - nf]);
+    if (batch_.size() == batchRows_ * nf) storeBatch();
+    return;
   }
+  for (size_t f = 0; f < nf; ++f) BindValue(insertStmt_, static_cast<int>(f + 1), row_[f]);
   if (!conn_.inTransaction()) conn_.exec("BEGIN");
   try {
     insertStmt_.run();
@@ -445,13 +497,38 @@ void Table::post() {
     throw;
   }
   insertStmt_.reset();
-  for (size_t f = 0; f < nf; ++f)
+  advanceCounters(row_.data());
+}
+
+void Table::advanceCounters(const report::Value* row) {
+  for (size_t f = 0; f < autoNext_.size(); ++f)
     if (dict_.fields()[f].type == FieldType::AutoInc)
-      if (const auto* n = std::get_if<int64_t>(&row_[f]); n && *n >= autoNext_[f]) autoNext_[f] = *n + 1;
-  rowsLoaded_ = false;
+      if (const auto* n = std::get_if<int64_t>(&row[f]); n && *n >= autoNext_[f]) autoNext_[f] = *n + 1;
+}
+
+void Table::storeBatch() {
+  if (batch_.empty()) return;
+  const size_t nf = dict_.fields().size();
+  const size_t rows = batch_.size() / nf;
+  try {
+    if (!conn_.inTransaction()) conn_.exec("BEGIN");
+    // A full batch goes in one statement, the rest of one row by one.
+    Statement& st = rows == batchRows_ ? batchStmt_ : insertStmt_;
+    for (size_t done = 0; done < rows; done += (rows == batchRows_ ? rows : 1)) {
+      const size_t n = rows == batchRows_ ? rows : 1;
+      for (size_t k = 0; k < n * nf; ++k) BindValue(st, static_cast<int>(k + 1), batch_[done * nf + k]);
+      st.run();
+      st.reset();
+    }
+  } catch (...) {
+    batch_.clear();
+    throw;
+  }
+  batch_.clear();
 }
 
 void Table::flush() {
+  storeBatch();
   if (conn_.inTransaction()) conn_.exec("COMMIT");
 }
 

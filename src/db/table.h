@@ -47,7 +47,7 @@ class Table {
   bool active() const { return conn_.isOpen(); }
   // The dictionary of the open table (empty when closed).
   const Dictionary& dictionary() const { return dict_; }
-  int fieldIndex(std::string_view name) const { return dict_.fieldIndex(name); }
+  int fieldIndex(std::string_view name) const;
   // Counts the opens, so that a reader can tell the dictionary may have changed.
   uint64_t openCount() const { return openCount_; }
 
@@ -78,10 +78,12 @@ class Table {
   // is of another kind or out of the field's range.
   void setValue(int field, report::Value value);
   // Stores the started row (a counter field left null gets the next number). The row is
-  // finished either way; throws DbError when it could not be stored.
+  // finished either way; throws DbError when it could not be stored. Rows of a table without
+  // a unique index, which no row can violate, are stored in batches: this object reads them
+  // at once, other readers of the file after flush() or close().
   void post();
   void cancel() { inserting_ = false; }
-  // Makes the stored rows durable for other readers of the file.
+  // Makes the stored rows visible to other readers of the file.
   void flush();
 
  private:
@@ -95,6 +97,7 @@ class Table {
   Connection conn_;
   Dictionary dict_;
   uint64_t openCount_ = 0;
+  mutable size_t lastField_ = 0;  // the field found last: rows name their fields in one order
 
   // Master-detail and order.
   Table* master_ = nullptr;
@@ -116,7 +119,14 @@ class Table {
   uint64_t moveStamp_ = 0;
 
   // Writing state.
-  Statement insertStmt_;
+  static constexpr size_t kMaxBatchRows = 32;
+  static constexpr size_t kMaxBatchParameters = 32766;  // SQLite's limit of bound values
+  void prepareInsert();
+  void advanceCounters(const report::Value* row);
+  void storeBatch();
+  Statement insertStmt_, batchStmt_;
+  size_t batchRows_ = 1;
+  std::vector<report::Value> batch_;            // rows waiting to be stored together
   std::vector<report::Value> row_;
   std::vector<int64_t> autoNext_;
   bool inserting_ = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "package/CreateFF.h"
+#include "package/data_area.h"
 #include "package/dm_FF_database.h"
 #include "package/globals.h"
 #include "resources/U_Mess.h"
@@ -19,9 +20,7 @@ namespace {
 
 constexpr uint32_t kProgressColor = 0x187BAB;
 
-std::string ToUtf8(std::string_view cp1250) {
-  return util::IsAscii(cp1250) ? std::string(cp1250) : util::Cp1250ToUtf8(cp1250);
-}
+std::string ToUtf8(std::string_view cp1250) { return util::Cp1250ToUtf8(cp1250); }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -38,12 +37,6 @@ bool IsUpperCaseOf(std::string_view upper, std::string_view text) {
   for (size_t i = 0; i < upper.size(); ++i)
     if (upper[i] != UpperAscii(text[i])) return false;
   return true;
-}
-
-bool ContainsAsciiNoCase(std::string_view text, std::string_view word) {
-  for (size_t i = 0; i + word.size() <= text.size(); ++i)
-    if (SameAscii(text.substr(i, word.size()), word)) return true;
-  return false;
 }
 
 // The text is the beginning of word (as long as the text), letter case aside.
@@ -306,46 +299,26 @@ void TdmFF::LoadDataArea(const std::vector<std::string>& lines, const std::strin
       AddLoadError("Table: \"" + tableName + "\"  " + util::Utf8ToCp1250(reason));
   };
 
+  ColumnLine column;
   for (const std::string& line : lines) {
     resources::StepMess();
-    // The first bracketed marker: from the first "[" to the first "]", if that comes later.
-    const size_t mp = line.find('['), mq = line.find(']');
-    const bool hasMarker = mp != std::string::npos && mq != std::string::npos && mq > mp;
-    const std::string_view marker = hasMarker ? std::string_view(line).substr(mp, mq - mp + 1) : std::string_view();
-    const bool isTable = hasMarker && ContainsAsciiNoCase(marker, "[TABLE]");
-    if (hasMarker && ContainsAsciiNoCase(marker, "[DATAAREA]")) inData = true;
-    if (isTable) {
+    const DataAreaMarker marker = MarkerOf(line);
+    if (marker.dataArea) inData = true;
+    if (marker.table) {
       if (rowOpen) postRow();
       rowOpen = false;
     }
     if (inData && rowOpen) {
-      // A column line: the first "<name>" of the line as read, else the first "{name}".
-      std::string_view rest = line;
-      std::string restBuf;
-      auto cut = [&](char open, char close, std::string& name) {
-        const size_t p = rest.find(open), q = rest.find(close);
-        if (p == std::string_view::npos || q == std::string_view::npos || q < p) return false;
-        name.assign(rest.substr(p + 1, q - p - 1));
-        if (p == 0) {
-          rest.remove_prefix(q + 1);
-        } else {
-          std::string joined = std::string(rest.substr(0, p)) + std::string(rest.substr(q + 1));
-          restBuf.swap(joined);
-          rest = restBuf;
-        }
-        return true;
-      };
-      std::string name;
-      if (cut('<', '>', name) && !name.empty()) {
-        SetFieldText(*current->table, name, rest, tableName);
-      } else if (cut('{', '}', name) && !name.empty()) {
-        LoadFieldFromFile(*current->table, name, rest, tableName, packageDir);
+      switch (column.parse(line)) {
+        case ColumnLine::Value: SetFieldText(*current->table, column.name(), column.rest(), tableName); break;
+        case ColumnLine::File:
+          LoadFieldFromFile(*current->table, column.name(), column.rest(), tableName, packageDir);
+          break;
+        case ColumnLine::None: break;
       }
     }
-    if (inData && isTable) {
-      std::string withoutMarker = line;
-      withoutMarker.erase(mp, mq - mp + 1);
-      tableName = util::ExtractBetween(withoutMarker, '<', '>', 0, 0);
+    if (inData && marker.table) {
+      tableName = TableNameOf(line, marker);
       current = nullptr;
       for (TSelTable& entry : g.selTables)
         if (IsUpperCaseOf(entry.table->name(), tableName)) {
