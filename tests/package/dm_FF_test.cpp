@@ -338,7 +338,8 @@ TEST_F(DataAreaTest, PoolNamesFollowResetAndAssign) {
 
 TEST_F(DataAreaTest, BytesOfAnyKindNeverBreakTheLoad) {
   std::mt19937 rng(20240315);
-  const std::string alphabet = std::string("[]<>{}()$,;=\x87\"\0\r.-TABLEtabledataFIELDINDEX01", 50) + "\xFF\x9A";
+  using namespace std::string_literals;
+  const std::string alphabet = "[]<>{}()$,;=\x87\"\0\r.-TABLEtabledataFIELDINDEX01\xFF\x9A"s;
   auto randomLine = [&](const std::string& prefix) {
     std::string s = prefix;
     const size_t n = rng() % 40;
