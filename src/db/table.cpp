@@ -93,6 +93,7 @@ void BindKey(Statement& st, int i, const report::Value& v, FieldType t) {
 
 // Cuts UTF-8 text after max characters.
 void CutChars(std::string& s, int max) {
+  if (s.size() <= static_cast<size_t>(std::max(max, 0))) return;  // no more characters than bytes
   int chars = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;  // continuation byte

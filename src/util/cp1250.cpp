@@ -102,11 +102,14 @@ struct Cp1250Table {
 }  // namespace
 
 std::string Cp1250ToUtf8(std::string_view cp1250) {
-  if (IsAscii(cp1250)) return std::string(cp1250);
+  size_t ascii = 0;
+  while (ascii < cp1250.size() && static_cast<unsigned char>(cp1250[ascii]) < 0x80) ++ascii;
+  if (ascii == cp1250.size()) return std::string(cp1250);
   static const Cp1250Table table;
   std::string out;
   out.reserve(cp1250.size() * 2);
-  for (char c : cp1250) {
+  out.append(cp1250.substr(0, ascii));
+  for (char c : cp1250.substr(ascii)) {
     const auto& e = table.entries[static_cast<unsigned char>(c)];
     out.append(e.bytes, e.length);
   }
