@@ -72,6 +72,8 @@ void Dictionary::addField(FieldDesc f) {
   if (!IsFieldType(static_cast<int>(f.type)))
     throw DbError("Pole „" + f.name + "“ má neznámý typ " + std::to_string(static_cast<int>(f.type)) + ".");
   if (fieldIndex(f.name) >= 0) throw DbError("Pole „" + f.name + "“ je v tabulce definováno dvakrát.");
+  if (fields_.size() >= static_cast<size_t>(kMaxFields))
+    throw DbError("Tabulka může mít nejvýše " + std::to_string(kMaxFields) + " polí.");
   if (const int cap = WidthCap(f.type); cap > 0) {
     if (f.units > cap || f.units < 0) f.units = cap;
   } else if (f.type == FieldType::Char || f.type == FieldType::WideChar) {
@@ -90,6 +92,8 @@ void Dictionary::addField(FieldDesc f) {
 void Dictionary::addIndex(IndexDesc ix) {
   for (const auto& other : indexes_)
     if (SameNoCase(other.name, ix.name)) throw DbError("Index „" + ix.name + "“ je v tabulce definován dvakrát.");
+  if (indexes_.size() >= static_cast<size_t>(kMaxIndexes))
+    throw DbError("Tabulka může mít nejvýše " + std::to_string(kMaxIndexes) + " indexů.");
   if (ix.fields.empty()) throw DbError("Index „" + ix.name + "“ nemá žádné pole.");
   if (ix.fields.size() > static_cast<size_t>(kMaxIndexFields))
     throw DbError("Index „" + ix.name + "“ má více než " + std::to_string(kMaxIndexFields) + " polí.");

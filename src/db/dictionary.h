@@ -78,16 +78,19 @@ struct IndexDesc {
 };
 
 inline constexpr int kMaxIndexFields = 16;
+inline constexpr int kMaxIndexes = 256;
+// SQLite holds at most 2000 columns in a table; one of them is the row number.
+inline constexpr int kMaxFields = 1999;
 inline constexpr int kBlockSize = 4096;
 
 class Dictionary {
  public:
   // Adds a field; its units are brought into the type's range (an integer's display width
   // is capped, fixed-size types get their size). Throws DbError for a duplicate name (letter
-  // case aside) or a string or byte-array length below 1.
+  // case aside), a string or byte-array length below 1, or more than kMaxFields fields.
   void addField(FieldDesc field);
-  // Throws DbError for a duplicate name, no fields, more than 16 fields, or a field number
-  // that is not one of the fields added so far.
+  // Throws DbError for a duplicate name, no fields, more than 16 fields, a field number that
+  // is not one of the fields added so far, or more than kMaxIndexes indexes.
   void addIndex(IndexDesc index);
 
   const std::vector<FieldDesc>& fields() const { return fields_; }

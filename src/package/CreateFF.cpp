@@ -1,5 +1,8 @@
 #include "package/CreateFF.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "db/database.h"
 #include "db/table_file.h"
 #include "util/U_String.h"
@@ -101,8 +104,13 @@ std::optional<IndexLine> ParseIndexLine(const std::string& line, const std::vect
   ix.ascending = util::TextToBool(util::CutToken(s, ","));
   ix.caseSensitive = util::TextToBool(util::CutToken(s, ","));
   ix.description = Cut(util::CutToken(s, ","), kMaxDescriptionLength);
-  while (!s.empty()) {
-    const std::string item = util::CutToken(s, ";");
+  // An index holds at most 16 columns; past the 17th (which makes the index refused) the
+  // names are not looked up, so that a long list costs nothing.
+  std::string_view list = s;
+  while (!list.empty() && ix.columns.size() <= static_cast<size_t>(db::kMaxIndexFields)) {
+    const size_t semi = std::min(list.find(';'), list.size());
+    const std::string item(list.substr(0, semi));
+    list.remove_prefix(std::min(semi + 1, list.size()));
     if (item.empty()) continue;
     size_t k = 0;
     while (k < knownColumns.size() && !util::SameTextCp1250(knownColumns[k], item)) ++k;

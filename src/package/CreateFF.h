@@ -51,6 +51,7 @@ struct IndexLine {
   bool caseSensitive = false;
   std::string description;
   // Positions in the known columns; a name that is not among them stands for one past the last.
+  // A list longer than the 16 columns an index can hold ends after its 17th name.
   std::vector<int> columns;
 };
 

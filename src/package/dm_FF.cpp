@@ -20,8 +20,6 @@ namespace {
 
 constexpr uint32_t kProgressColor = 0x187BAB;
 
-std::string ToUtf8(std::string_view cp1250) { return util::Cp1250ToUtf8(cp1250); }
-
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 bool SameAscii(std::string_view a, std::string_view b) {
@@ -100,7 +98,7 @@ std::optional<report::Value> FieldTextValue(db::FieldType type, std::string_view
     return report::Value();
   switch (kind) {
     case ValueKind::Text: case ValueKind::Memo:
-      return ToUtf8(text);
+      return util::Cp1250ToUtf8(text);
     case ValueKind::Bytes:
       return report::Bytes{std::string(text)};
     case ValueKind::Integer:
@@ -157,7 +155,7 @@ void TdmFF::AssignDataset(const std::string& tableName) {
   for (int n = 1; n <= kPoolSize; ++n) {
     if (!ffTable(n).tableName().empty()) continue;
     ffTable(n).setTableName(tableName);
-    const std::string name = ToUtf8(tableName);
+    const std::string name = util::Cp1250ToUtf8(tableName);
     // Two datasets of one name could not be told apart: the second stays hidden.
     for (const TableDataSet& other : datasets_)
       if (SameAscii(other.name(), name)) return;
@@ -178,7 +176,7 @@ void TdmFF::LinkMasterDetail(const std::string& master, const std::string& detai
   for (db::Table& t : tables_) {
     if (t.tableName().empty() || t.tableName() != detail) continue;
     try {
-      t.setMasterLink(masterTable, ToUtf8(indexFieldNames), ToUtf8(masterFields));
+      t.setMasterLink(masterTable, util::Cp1250ToUtf8(indexFieldNames), util::Cp1250ToUtf8(masterFields));
     } catch (const std::exception&) {
     }
     return;
@@ -232,13 +230,17 @@ bool TdmFF::PostRow(db::Table& table, std::string* why) {
 
 bool TdmFF::SetFieldText(db::Table& table, std::string_view columnName, std::string_view value,
                          std::string_view tableName) {
+  // Every "‡" becomes a line break (ReplaceAll's result for this pair, in one pass).
   std::string replaced;
   if (value.find(util::kFieldSep) != std::string_view::npos) {
-    replaced = std::string(value);
-    util::ReplaceAll(replaced, std::string(1, util::kFieldSep), "\r\n");
+    replaced.reserve(value.size() * 2);
+    for (char c : value) {
+      if (c == util::kFieldSep) replaced += "\r\n";
+      else replaced += c;
+    }
     value = replaced;
   }
-  const int field = table.active() ? table.fieldIndex(ToUtf8(columnName)) : -1;
+  const int field = table.active() ? table.fieldIndex(util::Cp1250ToUtf8(columnName)) : -1;
   if (field >= 0 && table.inserting()) {
     const db::FieldType type = table.dictionary().fields()[static_cast<size_t>(field)].type;
     if (auto v = FieldTextValue(type, value, util::Formats())) {
@@ -265,7 +267,7 @@ void TdmFF::LoadFieldFromFile(db::Table& table, std::string_view columnName, std
     path = name;
     if (!IsRegularFile(path)) return;
   }
-  const int field = table.active() ? table.fieldIndex(ToUtf8(columnName)) : -1;
+  const int field = table.active() ? table.fieldIndex(util::Cp1250ToUtf8(columnName)) : -1;
   if (field < 0) return;
   try {
     if (!table.inserting()) throw db::DbError("no row");

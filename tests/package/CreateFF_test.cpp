@@ -158,3 +158,17 @@ TEST_F(CreateTableTest, StopsWithAClearError) {
   EXPECT_NE(Failure({"FIELD=A,FFTINT32,x,0,F,x"}, "Zustane"), "");
   EXPECT_TRUE(ventor::util::FileExists(dir_.path() + "ZUSTANE.FF2"));
 }
+
+TEST_F(CreateTableTest, HugeStructuresEndQuickly) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 2100; ++i) lines.push_back("FIELD=F" + std::to_string(i) + ",FFTINT32,10,0,F,x");
+  EXPECT_THROW(CreateTable(lines, Globals().currentAlias, Globals().sessionName, "Siroka"), StructureError);
+  lines.resize(3);
+  lines.push_back("INDEX=i,F,T,F,x," + std::string(1 << 20, ';') + "F1");
+  auto t = CreateTable(lines, Globals().currentAlias, Globals().sessionName, "Dlouha");
+  t->open();
+  EXPECT_EQ(t->dictionary().indexes()[0].fields, std::vector<int>{1});
+  lines.back() = "INDEX=i,F,T,F,x,";
+  for (int i = 0; i < 100000; ++i) lines.back() += "F1;";
+  EXPECT_THROW(CreateTable(lines, Globals().currentAlias, Globals().sessionName, "Dlouha"), StructureError);
+}

@@ -368,3 +368,20 @@ TEST_F(DataAreaTest, BytesOfAnyKindNeverBreakTheLoad) {
     Rows(*d);
   }
 }
+
+TEST_F(DataAreaTest, LongValuesLoadQuickly) {
+  const std::string many(1 << 20, '\x87');
+  std::vector<std::string> lines = Cp({"[DATAAREA]", "[TABLE]<T>"});
+  lines.push_back("<M>" + many);
+  lines.push_back("<S>" + many);
+  Globals().selTables.clear();
+  pool_.ResetDatasets();
+  pool_.AddPackageTable(Cp({"FIELD=M,FFTBLOBMEMO,0,0,F,x", "FIELD=S,FFTSHORTSTRING,3,0,F,x"}), "T");
+  pool_.LoadDataArea(lines, dir_.path());
+  pool_.OpenDatasets(true);
+  report::DataSet* d = pool_.find("T");
+  ASSERT_TRUE(d);
+  d->first();
+  EXPECT_EQ(std::get<std::string>(d->value(0)).size(), 2u << 20);
+  EXPECT_EQ(d->value(1), Value(std::string("\r\n\r")));
+}
