@@ -269,6 +269,7 @@ void Table::syncDetail() {
   rows_.clear();
   count_ = 0;
   pos_ = 0;
+  ++moveStamp_;  // a detail of this table follows too
   if (master_->eof()) return;
   if (masterOpenSeen_ != master_->openCount()) {
     masterOpenSeen_ = master_->openCount();

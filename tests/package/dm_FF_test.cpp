@@ -385,3 +385,59 @@ TEST_F(DataAreaTest, LongValuesLoadQuickly) {
   EXPECT_EQ(std::get<std::string>(d->value(0)).size(), 2u << 20);
   EXPECT_EQ(d->value(1), Value(std::string("\r\n\r")));
 }
+
+TEST_F(DataAreaTest, ASubdetailFollowsItsDetail) {
+  Load(R"([STRUCTURETABLE]H
+FIELD=ID,FFTINT32,10,0,T,x
+[STRUCTURETABLE]P
+FIELD=IDH,FFTINT32,10,0,T,x
+FIELD=ID,FFTINT32,10,0,T,x
+INDEX=byIDH,F,T,F,x,IDH
+[STRUCTURETABLE]S
+FIELD=IDP,FFTINT32,10,0,T,x
+FIELD=Text,FFTSHORTSTRING,10,0,F,x
+INDEX=byIDP,F,T,F,x,IDP
+[MASTER]H‡P‡IDH‡ID,P‡S‡IDP‡ID,
+[DATAAREA]
+[TABLE]<H>
+<ID>1
+[TABLE]<H>
+<ID>2
+[TABLE]<P>
+<IDH>2
+<ID>20
+[TABLE]<P>
+<IDH>1
+<ID>10
+[TABLE]<P>
+<IDH>1
+<ID>11
+[TABLE]<S>
+<IDP>11
+<Text>b
+[TABLE]<S>
+<IDP>20
+<Text>c
+[TABLE]<S>
+<IDP>10
+<Text>a
+[TABLE]<S>
+<IDP>11
+<Text>b2
+)");
+  report::DataSet* h = pool_.find("H");
+  report::DataSet* p = pool_.find("P");
+  report::DataSet* s = pool_.find("S");
+  ASSERT_TRUE(h && p && s);
+  std::string walk;
+  for (h->first(); !h->eof(); h->next()) {
+    walk += "H" + std::to_string(std::get<int64_t>(h->value(0))) + "(";
+    for (p->first(); !p->eof(); p->next()) {
+      walk += std::to_string(s->rowCount());
+      for (s->first(); !s->eof(); s->next()) walk += std::get<std::string>(s->value(1));
+      walk += ";";
+    }
+    walk += ")";
+  }
+  EXPECT_EQ(walk, "H1(1a;2bb2;)H2(1c;)");
+}
