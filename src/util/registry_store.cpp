@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "util/U_String.h"
 #include "util/cp1250.h"
@@ -21,10 +22,14 @@ struct Entry {
 struct Key {
   std::string path;  // normalised: names joined by single backslashes
   std::vector<Entry> values;
+  // Upper-cased value name -> position in values, so that a file of many values reads in
+  // linear time.
+  std::unordered_map<std::string, size_t> byName;
 };
 
 struct Hive {
   std::vector<Key> keys;
+  std::unordered_map<std::string, size_t> byPath;  // upper-cased path -> position in keys
   bool readable = true;
 };
 
@@ -33,13 +38,12 @@ bool IsUndefinedCp1250(unsigned char c) { return c == 0x81 || c == 0x83 || c == 
 
 std::string NormaliseKey(const std::string& key) {
   std::string out;
-  std::string rest = key;
-  while (!rest.empty()) {
-    std::string name = CutToken(rest, "\\");
-    if (name.empty()) continue;
-    if (!out.empty()) out += '\\';
-    out += name;
+  out.reserve(key.size());
+  for (char c : key) {
+    if (c == '\\' && (out.empty() || out.back() == '\\')) continue;
+    out += c;
   }
+  if (!out.empty() && out.back() == '\\') out.pop_back();
   return out;
 }
 
@@ -182,20 +186,15 @@ std::string FormatValue(const RegValue& v) {
 }
 
 void SetValue(Key& key, const std::string& name, RegValue value) {
-  for (auto& e : key.values) {
-    if (SameTextCp1250(e.name, name)) {
-      e.value = std::move(value);
-      return;
-    }
-  }
-  key.values.push_back({name, std::move(value)});
+  const auto [it, added] = key.byName.try_emplace(UpperCaseCp1250(name), key.values.size());
+  if (added) key.values.push_back({name, std::move(value)});
+  else key.values[it->second].value = std::move(value);
 }
 
 size_t FindOrAddKey(Hive& hive, const std::string& path) {
-  for (size_t k = 0; k < hive.keys.size(); ++k)
-    if (hive.keys[k].path.size() == path.size() && SameTextCp1250(hive.keys[k].path, path)) return k;
-  hive.keys.push_back({path, {}});
-  return hive.keys.size() - 1;
+  const auto [it, added] = hive.byPath.try_emplace(UpperCaseCp1250(path), hive.keys.size());
+  if (added) hive.keys.push_back({path, {}, {}});
+  return it->second;
 }
 
 Hive ParseHive(const std::string& fileBytes, const std::string& rootName) {
