@@ -25,6 +25,7 @@
 #include <random>
 #include <thread>
 
+#include "report/engine_version.h"
 #include "report/fonts.h"
 #include "util/text_file.h"
 
@@ -293,7 +294,7 @@ class PdfWriter::Impl {
     cat += " >>";
     writeObj(1, cat);
 
-    std::string info = "<< /Producer " + pdfText("Ventor report engine") + " /CreationDate (" + pdfDate() + ")";
+    std::string info = "<< /Producer " + pdfText(kEngineVersion) + " /CreationDate (" + pdfDate() + ")";
     if (!opt_.title.empty()) info += " /Title " + pdfText(opt_.title);
     if (!opt_.author.empty()) info += " /Author " + pdfText(opt_.author);
     if (!opt_.subject.empty()) info += " /Subject " + pdfText(opt_.subject);

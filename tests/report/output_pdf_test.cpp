@@ -13,7 +13,7 @@ namespace {
 
 using testing::buildSampleReport;
 using testing::infoField;
-using testing::quoted;
+using testing::shellArg;
 using testing::run;
 using testing::TempDir;
 
@@ -25,7 +25,7 @@ TEST(PdfOutput, TextPagesAndSizeReadBack) {
     buildSampleReport(writer, 3);
   }
   int status = -1;
-  const std::string info = run("pdfinfo " + quoted(pdf), &status);
+  const std::string info = run("pdfinfo " + shellArg(pdf), &status);
   ASSERT_EQ(status, 0) << info;
   EXPECT_EQ(infoField(info, "Pages"), "3") << info;
   EXPECT_EQ(infoField(info, "Page size"), "595.28 x 841.89 pts (A4)") << info;
@@ -33,7 +33,7 @@ TEST(PdfOutput, TextPagesAndSizeReadBack) {
   EXPECT_EQ(infoField(info, "Subject"), "FastReport PDF export") << info;
   EXPECT_EQ(infoField(info, "Title"), "Přehled faktur") << info;
 
-  const std::string text = run("pdftotext -layout " + quoted(pdf) + " -");
+  const std::string text = run("pdftotext -layout " + shellArg(pdf) + " -");
   EXPECT_NE(text.find("Přehled vydaných faktur"), std::string::npos) << text;
   EXPECT_NE(text.find("Příliš žluťoučký kůň úpěl ďábelské ódy 21"), std::string::npos) << text;
   EXPECT_NE(text.find("Množství"), std::string::npos);
@@ -41,7 +41,7 @@ TEST(PdfOutput, TextPagesAndSizeReadBack) {
   EXPECT_EQ(text.find("Strana 2 z 2"), std::string::npos);
 
   // Every font is an embedded subset.
-  const std::string fonts = run("pdffonts " + quoted(pdf));
+  const std::string fonts = run("pdffonts " + shellArg(pdf));
   EXPECT_NE(fonts.find("LiberationSans-Bold"), std::string::npos) << fonts;
   std::regex notEmbedded(R"(CID TrueType\s+Identity-H\s+no)");
   EXPECT_FALSE(std::regex_search(fonts, notEmbedded)) << fonts;
@@ -70,7 +70,7 @@ TEST(PdfOutput, PaperSizeAndOrientationOfEachPage) {
   report.addPage(a5);
   report.finish(2);
   exportPdf(report, pdf, PdfOptions{});
-  const std::string info = run("pdfinfo -f 1 -l 2 " + quoted(pdf));
+  const std::string info = run("pdfinfo -f 1 -l 2 " + shellArg(pdf));
   EXPECT_EQ(infoField(info, "Page    1 size"), "841.89 x 595.28 pts (A4)") << info;
   EXPECT_EQ(infoField(info, "Page    2 size"), "419.53 x 595.28 pts") << info;
 }
@@ -92,7 +92,7 @@ TEST(PdfOutput, JustifiedAndRotatedTextKeepsItsWords) {
   report.addPage(page);
   report.finish(1);
   exportPdf(report, pdf, PdfOptions{});
-  const std::string text = run("pdftotext " + quoted(pdf) + " -");
+  const std::string text = run("pdftotext " + shellArg(pdf) + " -");
   for (const char* w : {"Žádost", "vrácení", "přeplatku", "fyzických", "osob", "Svislý nápis"}) {
     EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
   }
@@ -116,22 +116,22 @@ TEST(PdfProtection, OpensOnlyWithAPasswordAndKeepsPermissions) {
       buildSampleReport(writer, 2);
     }
     int status = -1;
-    run("pdfinfo " + quoted(pdf), &status);
+    run("pdfinfo " + shellArg(pdf), &status);
     EXPECT_NE(status, 0) << "opened without a password";
-    run("pdfinfo -upw wrong " + quoted(pdf), &status);
+    run("pdfinfo -upw wrong " + shellArg(pdf), &status);
     EXPECT_NE(status, 0) << "opened with a wrong password";
-    const std::string asUser = run("pdfinfo -upw " + std::string(c.user) + " " + quoted(pdf), &status);
+    const std::string asUser = run("pdfinfo -upw " + std::string(c.user) + " " + shellArg(pdf), &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(infoField(asUser, "Pages"), "2") << asUser;
     const std::string owner = *c.owner ? c.owner : c.user;
-    run("pdfinfo -opw " + owner + " " + quoted(pdf), &status);
+    run("pdfinfo -opw " + owner + " " + shellArg(pdf), &status);
     EXPECT_EQ(status, 0);
-    const std::string check = run("qpdf --password=" + std::string(c.user) + " --show-encryption " + quoted(pdf), &status);
+    const std::string check = run("qpdf --password=" + std::string(c.user) + " --show-encryption " + shellArg(pdf), &status);
     EXPECT_NE(check.find("R = 6"), std::string::npos) << check;
     EXPECT_EQ(infoField(check, "modify other"), "not allowed") << check;
     EXPECT_EQ(infoField(check, "print high resolution"), "allowed") << check;
     EXPECT_EQ(infoField(check, "extract for any purpose"), "allowed") << check;
-    EXPECT_NE(run("pdftotext -upw " + std::string(c.user) + " " + quoted(pdf) + " -").find("Strana 1 z 2"),
+    EXPECT_NE(run("pdftotext -upw " + std::string(c.user) + " " + shellArg(pdf) + " -").find("Strana 1 z 2"),
               std::string::npos);
   }
   // Only the protected files: no plain copy left beside them.
