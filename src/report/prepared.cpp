@@ -32,6 +32,42 @@ Affine textTransform(const TextItem& t) {
   }
 }
 
+Color colorFromTColor(int64_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  if (u == 0x1FFFFFFF) return kNoColor;  // clNone
+  if (u == 0x20000000) return kBlack;    // clDefault
+  const uint32_t high = u >> 24;
+  if (high == 0xFF || high == 0x80) {
+    // System colours: the classic Windows defaults.
+    switch (u & 0xFF) {
+      case 5: return rgbColor(255, 255, 255);   // window
+      case 8: return rgbColor(0, 0, 0);         // window text
+      case 13: return rgbColor(0, 120, 215);    // highlight
+      case 14: return rgbColor(255, 255, 255);  // highlight text
+      case 15: return rgbColor(240, 240, 240);  // button face
+      case 16: return rgbColor(160, 160, 160);  // button shadow
+      case 17: return rgbColor(109, 109, 109);  // gray text
+      case 18: return rgbColor(0, 0, 0);        // button text
+      case 20: return rgbColor(255, 255, 255);  // button highlight
+      case 24: return rgbColor(255, 255, 225);  // info background
+      default: return rgbColor(0, 0, 0);
+    }
+  }
+  return rgbColor(static_cast<uint8_t>(u & 0xFF), static_cast<uint8_t>((u >> 8) & 0xFF), static_cast<uint8_t>((u >> 16) & 0xFF));
+}
+
+void PreparedPage::addFrame(const RectF& r, int sides, const Pen& pen, float shadowWidth, Color shadowColor) {
+  if (shadowWidth > 0 && shadowColor != kNoColor) {
+    addRect({r.x + r.w, r.y + shadowWidth, shadowWidth, r.h}, shadowColor);
+    addRect({r.x + shadowWidth, r.y + r.h, r.w - shadowWidth, shadowWidth}, shadowColor);
+  }
+  if (pen.color == kNoColor) return;
+  if (sides & 1) addLine(r.x, r.y, r.x, r.y + r.h, pen);
+  if (sides & 2) addLine(r.x + r.w, r.y, r.x + r.w, r.y + r.h, pen);
+  if (sides & 4) addLine(r.x, r.y, r.x + r.w, r.y, pen);
+  if (sides & 8) addLine(r.x, r.y + r.h, r.x + r.w, r.y + r.h, pen);
+}
+
 void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLayout& layout, int32_t band,
                            int maxLines, const Pen& underlinePen) {
   const int rot = normalizedRotation(fmt.rotation);

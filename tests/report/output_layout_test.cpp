@@ -221,6 +221,17 @@ TEST(TextLayoutHtml, TagsChangeFaceColourScriptAndAreNotPrinted) {
   EXPECT_EQ(layoutText("<b>x</b>", f, 1000, 100).plainText, "<b>x</b>");
 }
 
+TEST(TextLayoutHtml, ABoldObjectFontStaysBoldAndTagsAddToIt) {
+  TextFormat f = arial();
+  f.font.face = reg().resolve("Arial", true, false);
+  f.allowHtml = true;
+  TextLayout l = layoutText("a<i>b</i>", f, 1000, 100);
+  ASSERT_EQ(l.runs.size(), 2u);
+  EXPECT_EQ(l.runs[0].face, f.font.face);
+  EXPECT_TRUE(reg().face(l.runs[1].face).bold());
+  EXPECT_TRUE(reg().face(l.runs[1].face).italic());
+}
+
 TEST(TextLayoutHtml, NowrapKeepsWordsTogetherAndRemainderReopensTags) {
   TextFormat f = arial();
   f.allowHtml = true;

@@ -53,6 +53,26 @@ TEST(PdfOutput, TextPagesAndSizeReadBack) {
   EXPECT_EQ(files, 1);
 }
 
+TEST(PdfOutput, OutlineEntriesBecomeBookmarksWhenAsked) {
+  TempDir dir;
+  const std::string pdf = dir.file("osnova.pdf");
+  PdfOptions o;
+  o.outline = true;
+  {
+    PdfWriter writer(pdf, o);
+    buildSampleReport(writer, 3);
+  }
+  const std::string json = run("qpdf --json --json-key=outlines " + shellArg(pdf));
+  for (const char* title : {"Stránka 1", "Stránka 2", "Stránka 3"}) EXPECT_NE(json.find(title), std::string::npos) << json;
+  // Without the option (the system setting) there are none.
+  const std::string plain = dir.file("bez.pdf");
+  {
+    PdfWriter writer(plain, PdfOptions{});
+    buildSampleReport(writer, 1);
+  }
+  EXPECT_EQ(run("qpdf --json --json-key=outlines " + shellArg(plain)).find("Stránka"), std::string::npos);
+}
+
 TEST(PdfOutput, PaperSizeAndOrientationOfEachPage) {
   TempDir dir;
   const std::string pdf = dir.file("mix.pdf");
