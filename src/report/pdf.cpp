@@ -216,7 +216,8 @@ class PdfWriter::Impl {
     uint32_t deferredObj = 0;
     if (!page->deferred.empty()) {
       deferredObj = newObj();
-      deferred_.push_back({page, deferredObj});
+      // Only the deferred texts are kept, not the page: memory stays bounded while streaming.
+      deferred_.push_back({page->widthMm, page->heightMm, page->deferred, deferredObj});
     }
     pageObjs_.push_back(pageObj);
     for (const OutlineEntry& e : page->outline) outline_.push_back({e.text, e.level, e.y, pageObj, job.pageHeightPt});
@@ -252,16 +253,16 @@ class PdfWriter::Impl {
     while (!pending_.empty()) writeFrontPending();
 
     // Page-count texts: one small stream per page that has them.
-    for (auto& [page, obj] : deferred_) {
+    for (auto& d : deferred_) {
       PreparedPage extra;
-      extra.widthMm = page->widthMm;
-      extra.heightMm = page->heightMm;
-      extra.deferred = page->deferred;
+      extra.widthMm = d.widthMm;
+      extra.heightMm = d.heightMm;
+      extra.deferred = std::move(d.texts);
       extra.resolveDeferred(totalPages);
       for (const GlyphRun& r : extra.runs) useGlyphs(extra, r);
       std::string content;
-      buildContent(extra, {}, page->heightMm * 72.0f / 25.4f, content);
-      writeStream(obj, "", opt_.compress ? deflate(content, opt_.compressionLevel) : content, opt_.compress);
+      buildContent(extra, {}, d.heightMm * 72.0f / 25.4f, content);
+      writeStream(d.obj, "", opt_.compress ? deflate(content, opt_.compressionLevel) : content, opt_.compress);
     }
     deferred_.clear();
 
@@ -342,6 +343,11 @@ class PdfWriter::Impl {
     int res;
     std::vector<uint8_t> used;  // per glyph id
     uint32_t type0Obj = 0;
+  };
+  struct DeferredPage {
+    float widthMm, heightMm;
+    std::vector<DeferredText> texts;
+    uint32_t obj;
   };
   struct OutlineItem {
     std::string text;
@@ -1060,7 +1066,7 @@ class PdfWriter::Impl {
   std::vector<FontUse> fonts_;
   std::map<uint32_t, uint32_t> imageObjs_;  // picture id -> XObject (0: unreadable)
   std::vector<uint32_t> images_;
-  std::vector<std::pair<std::shared_ptr<const PreparedPage>, uint32_t>> deferred_;
+  std::vector<DeferredPage> deferred_;
   std::vector<OutlineItem> outline_;
   std::unique_ptr<WorkerPool> pool_;
   std::deque<std::pair<uint32_t, std::future<std::string>>> pending_;
