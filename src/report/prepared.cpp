@@ -93,7 +93,16 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
   item.clip = fmt.clip;
   item.band = band;
   item.runStart = static_cast<uint32_t>(runs.size());
+  if (objects.empty()) {
+    // A page of a typical report holds a few hundred texts: skip the smallest growth steps.
+    objects.reserve(128);
+    runs.reserve(128);
+    glyphs.reserve(2048);
+    glyphX.reserve(2048);
+    strings.reserve(4096);
+  }
   const uint32_t glyphBase = static_cast<uint32_t>(glyphs.size());
+  uint32_t runTextBase = 0, runTextLength = 0;
 
   size_t runEnd = shown == 0 ? 0 : layout.lines[shown - 1].runStart + layout.lines[shown - 1].runCount;
   if (runEnd > 0) {
@@ -109,6 +118,8 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
     }
     const uint32_t textBase = static_cast<uint32_t>(strings.size());
     strings.append(layout.text, t0, t1 - t0);
+    runTextBase = textBase;
+    runTextLength = t1 - t0;
     runs.reserve(runs.size() + runEnd);
     for (size_t k = 0; k < runEnd; ++k) {
       const LayoutRun& lr = layout.runs[k];
@@ -129,7 +140,12 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
   item.runCount = static_cast<uint32_t>(runs.size()) - item.runStart;
 
   item.textStart = static_cast<uint32_t>(strings.size());
-  if (shown == layout.lines.size()) {
+  const bool whole = shown == layout.lines.size();
+  if (whole && runTextLength == layout.plainText.size() &&
+      std::string_view(strings).substr(runTextBase, runTextLength) == layout.plainText) {
+    // One line as it stands (the common case): the runs' characters are the plain text.
+    item.textStart = runTextBase;
+  } else if (whole) {
     strings += layout.plainText;
   } else {
     for (size_t li = 0; li < shown; ++li) {
