@@ -274,10 +274,10 @@ class PdfWriter::Impl {
       for (const FontUse& f : fonts_) res += " /F" + std::to_string(f.res) + ' ' + std::to_string(f.type0Obj) + " 0 R";
       res += " >>";
     }
-    if (!images_.empty()) {
+    if (!imageObjs_.empty()) {
       res += " /XObject <<";
       for (const auto& [id, obj] : imageObjs_) {
-        if (obj) res += " /Im" + std::to_string(id) + ' ' + std::to_string(obj) + " 0 R";
+        if (obj) res += " /Im" + std::to_string(id + 1) + ' ' + std::to_string(obj) + " 0 R";
       }
       res += " >>";
     }
@@ -549,13 +549,11 @@ class PdfWriter::Impl {
 
   // --- pictures ------------------------------------------------------------------------
 
+  // The picture's XObject number (/Im<n>, n = picture id + 1), 0 when it cannot be shown.
   uint32_t pictureRes(uint32_t pictureId) {
     auto it = imageObjs_.find(pictureId);
-    if (it != imageObjs_.end()) return it->second ? pictureId : 0;
-    uint32_t obj = writeImage(pictureId);
-    imageObjs_.emplace(pictureId, obj);
-    if (obj) images_.push_back(pictureId);
-    return obj ? pictureId : 0;
+    if (it == imageObjs_.end()) it = imageObjs_.emplace(pictureId, writeImage(pictureId)).first;
+    return it->second ? pictureId + 1 : 0;
   }
 
   // Writes the picture as an image XObject; 0 when it cannot be read.
@@ -1065,7 +1063,6 @@ class PdfWriter::Impl {
   std::array<int, 1024> fontRes_;  // FaceId -> /F number (0: not used yet)
   std::vector<FontUse> fonts_;
   std::map<uint32_t, uint32_t> imageObjs_;  // picture id -> XObject (0: unreadable)
-  std::vector<uint32_t> images_;
   std::vector<DeferredPage> deferred_;
   std::vector<OutlineItem> outline_;
   std::unique_ptr<WorkerPool> pool_;

@@ -6,6 +6,9 @@
 #include <regex>
 
 #include "output_test_util.h"
+#include <QBuffer>
+#include <QImage>
+
 #include "report/pdf.h"
 
 namespace ventor::report {
@@ -116,6 +119,49 @@ TEST(PdfOutput, JustifiedAndRotatedTextKeepsItsWords) {
   for (const char* w : {"Žádost", "vrácení", "přeplatku", "fyzických", "osob", "Svislý nápis"}) {
     EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
   }
+}
+
+std::string encoded(const QImage& img, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, format);
+  return bytes.toStdString();
+}
+
+TEST(PdfOutput, PicturesAreEmbeddedOnceJpegAsItIs) {
+  TempDir dir;
+  const std::string pdf = dir.file("obrazky.pdf");
+  QImage photo(64, 48, QImage::Format_RGB32);
+  photo.fill(QColor(200, 120, 40));
+  QImage logo(20, 20, QImage::Format_ARGB32);
+  logo.fill(QColor(0, 0, 255, 128));
+  auto pictures = std::make_shared<PictureStore>();
+  const uint32_t jpeg = pictures->add(encoded(photo, "JPG"));
+  const uint32_t png = pictures->add(encoded(logo, "PNG"));
+  ReportInfo info;
+  info.pictures = pictures;
+  PdfWriter writer(pdf, PdfOptions{});
+  writer.begin(info);
+  for (int p = 0; p < 3; ++p) {
+    auto page = std::make_shared<PreparedPage>();
+    page->addPicture({{10, 10, 128, 96}, {}, jpeg});
+    page->addPicture({{200, 10, 40, 40}, {}, png});
+    writer.addPage(page);
+  }
+  writer.finish(3);
+  const std::string list = run("pdfimages -list " + shellArg(pdf));
+  // One image object each, shown on three pages; the PNG keeps its transparency as a mask.
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2 + 3 * 3) << list;
+  EXPECT_NE(list.find("jpeg"), std::string::npos) << list;
+  EXPECT_NE(list.find("smask"), std::string::npos) << list;
+  const std::string png1 = dir.file("p");
+  run("pdftoppm -r 96 -f 1 -l 1 -png -singlefile " + shellArg(pdf) + " " + shellArg(png1));
+  const QImage shown(QString::fromStdString(png1 + ".png"));
+  ASSERT_FALSE(shown.isNull());
+  const QColor c = shown.pixelColor(50, 40);
+  EXPECT_NEAR(c.red(), 200, 12);
+  EXPECT_NEAR(c.green(), 120, 12);
 }
 
 struct ProtectionCase {
