@@ -5,6 +5,12 @@
 // The pages are built here directly, band by band, the way the fill engine lays out the
 // reference template (page header, invoice line, column header repeated on new pages, item
 // rows that stretch with their text, invoice total, "Strana N z M" in the page footer).
+//
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVENTOR_BENCH=ON
+//   cmake --build build-bench --target report_output_bench
+//   build-bench/bench/report_output_bench --benchmark_filter=BM_LayoutAndStreamPdf
+//
+// Run one benchmark per process when its peak_MB matters: the counter is the process's peak.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
