@@ -196,6 +196,27 @@ TEST(Barcode, Ean13HasItsThirtyBarsAndTheDigitsUnder) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST(Barcode, TwoDimensionalSymbolsKeepTheirProportionsAndAreCentred) {
+  for (BarcodeType type : {BarcodeType::QR, BarcodeType::DataMatrix, BarcodeType::PDF417, BarcodeType::Aztec}) {
+    PreparedPage page;
+    ASSERT_TRUE(addBarcode(page, {0, 0, 300, 100}, type, "Faktura 2024/0012", BarcodeOptions{}));
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    int modules = 0;
+    for (const auto& obj : page.objects) {
+      const auto* r = std::get_if<RectItem>(&obj);
+      ASSERT_TRUE(r) << "no text under a 2-D symbol";
+      ++modules;
+      x0 = std::min(x0, r->rect.x);
+      x1 = std::max(x1, r->rect.x + r->rect.w);
+      y0 = std::min(y0, r->rect.y);
+      y1 = std::max(y1, r->rect.y + r->rect.h);
+    }
+    EXPECT_GT(modules, 20);
+    EXPECT_LE(y1 - y0, 100.01f);
+    EXPECT_NEAR((x0 + x1) / 2, 150, 1.0);  // centred in the box
+  }
+}
+
 TEST(Pictures, FoundBehindAClassHeaderAndPlacedAsAsked) {
   QImage img(40, 20, QImage::Format_RGB32);
   img.fill(Qt::blue);
