@@ -647,7 +647,8 @@ std::string FormatDisplay(const Value& v, const DisplayFormat& format, bool hide
     case FormatKind::Text: return DefaultText(v, loc);
     case FormatKind::Numeric: {
       if (format.formatStr.empty()) return DefaultText(v, loc);
-      if (!IsNumber(v) && !(std::holds_alternative<std::string>(v) && ToDecimal(v, loc))) return DefaultText(v, loc);
+      // Texts stay as they are, even when they spell a number (document numbers, codes).
+      if (!IsNumber(v)) return DefaultText(v, loc);
       std::string pattern = format.formatStr;
       std::string decimal = format.decimalSeparator.empty() ? loc.decimalSeparator : format.decimalSeparator;
       const std::string thousand = format.thousandSeparator.empty() ? loc.thousandSeparator : format.thousandSeparator;
@@ -670,7 +671,7 @@ std::string FormatDisplay(const Value& v, const DisplayFormat& format, bool hide
       }
     }
     case FormatKind::DateTime: {
-      if (format.formatStr.empty()) return DefaultText(v, loc);
+      if (format.formatStr.empty() || !IsNumber(v)) return DefaultText(v, loc);
       auto text = FormatDateTime(format.formatStr, v, loc);
       return text ? *text : DefaultText(v, loc);
     }

@@ -66,8 +66,9 @@ std::optional<std::string> FormatDateTime(std::string_view pattern, const Value&
 std::optional<int64_t> ToDateTimeMs(const Value& v, const Locale& loc);
 
 // The text of one expression result under a memo's display format. `hideZeros` prints a
-// numeric zero as nothing. A numeric format applied to something that is not a number, or a
-// pattern that cannot be applied, prints the value's default text.
+// numeric zero as nothing. A numeric or date format applied to something that is not a
+// number or date (texts included, even when they spell one), or a pattern that cannot be
+// applied, prints the value's default text.
 std::string FormatDisplay(const Value& v, const DisplayFormat& format, bool hideZeros, const Locale& loc);
 
 }  // namespace ventor::report

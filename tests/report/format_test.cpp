@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{Num("#,##0.00", "", "'"), 1500.0, false, "1'500,00", "1'500.00"},
         DisplayCase{Num("%2,2m"), Cur(1500), false, "1" + NB + "500,00 Kč", "$1,500,00"},  // inline "#n%2,2m"
         DisplayCase{Num("#000"), int64_t{7}, false, "007", "007"},
-        DisplayCase{Num("%2.2f"), std::string("12,5"), false, "12,50", "12,5"},
+        DisplayCase{Num("%2.2f"), std::string("12,5"), false, "12,5", "12,5"},  // texts stay texts
         DisplayCase{Num("%2.2n"), std::string("abc"), false, "abc", "abc"},  // not a number: as it is
         DisplayCase{Num("%2.2n"), Value{}, false, "", ""},
         DisplayCase{Num("%d"), std::string(""), false, "", ""},
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{Dt("d. mmmm yyyy"), Day(2024, 3, 15), false, "15. březen 2024", "15. March 2024"},
         DisplayCase{Dt("dd/mm/yyyy"), Day(2024, 3, 15), false, "15.03.2024", "15/03/2024"},
         DisplayCase{Dt("dd.mm.yyyy"), std::string("x"), false, "x", "x"},
-        DisplayCase{Dt("dd.mm.yyyy"), std::string("15.03.2024"), false, "15.03.2024", "15.03.2024"},
+        DisplayCase{Dt("dd/mm/yyyy"), std::string("15.03.2024"), false, "15.03.2024", "15.03.2024"},
         DisplayCase{Bool("Ne,Ano"), true, false, "Ano", "Ano"},
         DisplayCase{Bool("Ne,Ano"), false, false, "Ne", "Ne"},
         DisplayCase{Bool("0,1"), int64_t{5}, false, "1", "1"},
