@@ -479,7 +479,16 @@ class ExprParser {
     if (util::SameTextAscii(word, "True")) return constant(true);
     if (util::SameTextAscii(word, "False")) return constant(false);
     if (util::SameTextAscii(word, "Null") || util::SameTextAscii(word, "nil")) return constant(Value{});
-    if (peek() == '(') return call(word);
+    if (peek() == '(') {
+      // Date(), Time(), Now(): the system variables written as calls.
+      size_t k = pos_ + 1;
+      while (k < s_.size() && s_[k] == ' ') ++k;
+      if (k < s_.size() && s_[k] == ')' && FindSystem(word) && !builtin::Find(word)) {
+        pos_ = k + 1;
+        return name(word);
+      }
+      return call(word);
+    }
     if (pos_ < s_.size() && s_[pos_] == '.' && pos_ + 1 < s_.size() && IsIdentStart(s_[pos_ + 1])) {
       // Name.Property: a field of a known dataset, else a property of a report object.
       size_t k = pos_;

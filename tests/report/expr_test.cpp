@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Firma", Str("ACME s.r.o.")}, Case{"<Firma> + '!'", Str("ACME s.r.o.!")},
         Case{"<Dvojnásobek>", Cur(3001)}, Case{"<Čtyřnásobek>", Cur(6002)}, Case{"<Prázdná>", Value{}},
         Case{"<Page#>", int64_t{2}}, Case{"Page", int64_t{2}}, Case{"<TotalPages>", int64_t{5}},
-        Case{"<Line> mod 2 = 1", true}, Case{"Date", Day(2024, 3, 15)}, Case{"Pi > 3.14", true}));
+        Case{"<Line> mod 2 = 1", true}, Case{"Date", Day(2024, 3, 15)}, Case{"Date()", Day(2024, 3, 15)},
+        Case{"Time ( )", Value{Time{(10 * 60 + 30) * 60000}}}, Case{"Pi > 3.14", true}, Case{"Pi() < 3.15", true}));
 
 INSTANTIATE_TEST_SUITE_P(
     Functions, EvalTest,
