@@ -657,6 +657,13 @@ struct ExprProgram::Frame {
 
 namespace {
 
+// "Výraz „…“ (pás …): " for run-time reports.
+std::string Where(const std::string& source, const EvalContext& ctx) {
+  std::string w = "Výraz „" + source + "“";
+  if (!ctx.currentBand().empty()) w += " (pás " + std::string(ctx.currentBand()) + ")";
+  return w + ": ";
+}
+
 class EvalDepth {
  public:
   explicit EvalDepth(int& depth) : depth_(depth) {
@@ -759,13 +766,15 @@ Value ExprProgram::evaluate(ExprId id, EvalContext& ctx) const {
   const Expr& e = exprs_[static_cast<size_t>(id)];
   if (e.root < 0) return {};
   Frame f{ctx, ctx.locale(), id};
+  std::string failure;
   try {
     return eval(e.root, f);
   } catch (const EvalError& err) {
-    ctx.reportError(id, "Výraz „" + e.source + "“: " + err.what());
+    failure = err.what();
   } catch (const FormatError& err) {
-    ctx.reportError(id, "Výraz „" + e.source + "“: " + err.what());
+    failure = err.what();
   }
+  ctx.reportError(id, Where(e.source, ctx) + failure);
   return Marker('!', e.source);
 }
 
@@ -787,7 +796,7 @@ Value ExprProgram::variableValue(int id, Frame& f) const {
     return result;
   }
   if (v.declared) return {};
-  f.ctx.reportError(f.id, "Výraz „" + exprs_[static_cast<size_t>(f.id)].source + "“: neznámý název " + v.name + ".");
+  f.ctx.reportError(f.id, Where(exprs_[static_cast<size_t>(f.id)].source, f.ctx) + "neznámý název " + v.name + ".");
   return Marker('?', v.name);
 }
 

@@ -238,6 +238,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"Format('%d %d', [1])", "více míst"}, ErrorCase{"Kruh1", "sama na sebe"},
                       ErrorCase{"Ord('')", "Ord"}, ErrorCase{"Chr(-1)", "neexistuje"}));
 
+TEST(Eval, ReportsNameTheCurrentBand) {
+  Data data;
+  Ctx ctx(data.provider);
+  ctx.setCurrentBand("MasterData1");
+  ExprProgram program;
+  program.evaluate(program.compile("1 div 0"), ctx);
+  ASSERT_EQ(ctx.errors().size(), 1u);
+  EXPECT_EQ(ctx.errors()[0], "Výraz „1 div 0“ (pás MasterData1): Dělení nulou.");
+}
+
 TEST(Eval, UnknownNameGivesMarkerUnlessTheHostSetsIt) {
   Data data;
   Ctx ctx(data.provider);
