@@ -593,14 +593,25 @@ std::string FloatToStr(double v, const Locale& loc) {
 }
 
 std::optional<int64_t> ToDateTimeMs(const Value& v, const Locale& loc) {
+  // Numbers count days; beyond some three million days (past the year 9999) a number is no
+  // date, and its milliseconds could not be counted in 64 bits either.
+  constexpr int64_t kMaxDays = 3000000;
   switch (v.index()) {
-    case 2: return std::get<int64_t>(v) * util::kMsPerDay;
+    case 2: {
+      const int64_t days = std::get<int64_t>(v);
+      if (days > kMaxDays || days < -kMaxDays) return std::nullopt;
+      return days * util::kMsPerDay;
+    }
     case 3: {
       const double d = std::get<double>(v);
-      if (!std::isfinite(d) || std::fabs(d) > 3.0e6) return std::nullopt;
+      if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(kMaxDays)) return std::nullopt;
       return static_cast<int64_t>(std::llround(d * util::kMsPerDay));
     }
-    case 4: return std::get<Currency>(v).scaled * util::kMsPerDay / 10000;
+    case 4: {
+      const int64_t scaled = std::get<Currency>(v).scaled;  // days times 10000
+      if (scaled > kMaxDays * 10000 || scaled < -kMaxDays * 10000) return std::nullopt;
+      return scaled * util::kMsPerDay / 10000;
+    }
     case 5: return static_cast<int64_t>(std::get<Date>(v).days) * util::kMsPerDay;
     case 6: return std::get<Time>(v).ms;
     case 7: return std::get<DateTime>(v).ms;

@@ -235,5 +235,16 @@ TEST(Locale, FollowsTheProcessFormats) {
   EXPECT_EQ(*ms, std::get<DateTime>(At(2024, 3, 15, 14, 5)).ms);
 }
 
+TEST(Dates, NumbersBeyondAnyCalendarAreNoDates) {
+  // Days times milliseconds would overflow: such numbers are no dates, in every numeric kind.
+  const Locale cz = Locale::FromSettings(util::CzechFormats());
+  EXPECT_EQ(ToDateTimeMs(int64_t{45366}, cz), int64_t{45366} * util::kMsPerDay);
+  EXPECT_EQ(ToDateTimeMs(Currency{453665000}, cz), int64_t{45366} * util::kMsPerDay + util::kMsPerDay / 2);
+  for (const Value& v : {Value{INT64_MIN}, Value{INT64_MAX}, Value{int64_t{3000001}}, Value{Currency{INT64_MIN}},
+                         Value{Currency{INT64_MAX}}, Value{1e300}})
+    EXPECT_FALSE(ToDateTimeMs(v, cz)) << DefaultText(v, cz);
+  EXPECT_FALSE(FormatDateTime("dd.mm.yyyy", Value{INT64_MIN}, cz));
+}
+
 }  // namespace
 }  // namespace ventor::report
