@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ExprProgram program;
   const ExprId id = program.compile(expression, {"MasterData1", "Memo1", "MasterData1"});
   const CompiledText compiled = program.compileText(text);
+  MemoProps memo;
   MemoryDataProvider& provider = Data();
   DataEvalContext ctx(provider);
   ctx.setSystemVariable(SystemVariable::Page, page);
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)program.evaluate(id, ctx);
     (void)program.test(id, ctx);
     (void)program.render(compiled, nullptr, ctx);
+    (void)program.render(compiled, &memo, ctx);
   }
   return 0;
 }

@@ -1,5 +1,6 @@
-// .fr3 templates of any bytes: the reader gives a template or a TemplateError, and what the
-// writer makes of a template it read is read again without error and writes the same.
+// .fr3 templates of any bytes: the reader gives a template or a TemplateError; a template
+// that reads has its band structure derived and its expressions compiled, and what the
+// writer makes of it is read again without error and writes the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,6 +8,8 @@
 
 #include "fuzz_support.h"
 #include "report/fr3.h"
+#include "report/template_bands.h"
+#include "report/template_expr.h"
 
 using namespace ventor;
 
@@ -19,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(e.what()[0] != '\0');
     return 0;
   }
+  for (const report::ReportPage& page : tmpl.pages) (void)report::DeriveBandStructure(page);
+  (void)report::CompileTemplate(tmpl);
   const std::string written = report::WriteTemplate(tmpl);
   report::Template again;
   try {

@@ -32,9 +32,9 @@ if [ "$build" = 1 ]; then
   cmake --build "$dir" --target fuzz_all
 fi
 if [ ${#targets[@]} -eq 0 ]; then
-  for exe in "$dir"/fuzz/fuzz_*; do
-    [ -f "$exe" ] && [ -x "$exe" ] && targets+=("${exe##*/fuzz_}")
-  done
+  while read -r name; do
+    [ -n "$name" ] && targets+=("${name#fuzz_}")
+  done <"$dir/fuzz/targets.txt"
 fi
 
 # Files the targets write go to memory where it can: the settings and registry writers flush

@@ -281,7 +281,7 @@ std::string FormatSection(std::string_view s, Decimal d, const Separators& sep, 
     if (info.thousands && posFromRight > 0 && posFromRight % 3 == 0) out += sep.thousand;
   };
   int intIndex = 0, fracIndex = 0;
-  bool pointSeen = false;
+  bool pointSeen = false, exponentDone = false;
   char quote = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
@@ -292,6 +292,9 @@ std::string FormatSection(std::string_view s, Decimal d, const Separators& sep, 
     }
     if (c == '\'' || c == '"') {
       quote = c;
+    } else if (exponentDone) {
+      // Analyse stops at the exponent: what follows it is text, placeholders included.
+      out += c;
     } else if (info.scientific && (c == 'E' || c == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
       const bool alwaysSign = s[i + 1] == '+';
       size_t j = i + 2;
@@ -304,6 +307,7 @@ std::string FormatSection(std::string_view s, Decimal d, const Separators& sep, 
       if (static_cast<int>(e.size()) < minDigits) e.insert(0, static_cast<size_t>(minDigits) - e.size(), '0');
       out += e;
       i = j - 1;
+      exponentDone = true;
     } else if (c == '0' || c == '#') {
       if (!pointSeen) {
         const int pos = n - 1 - intIndex;

@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{"0.00E+00", 1234.5, "1,23E+03", "1.23E+03"},
         FloatCase{"0.0E-0", 0.00012, "1,2E-4", "1.2E-4"},
         FloatCase{"0.00E+00", 9.999, "1,00E+01", "1.00E+01"},
+        // After the exponent everything is text: placeholders there once read outside the digits.
+        FloatCase{"0E+0 #0", int64_t{1234}, "1E+3 #0", "1E+3 #0"},
         FloatCase{"'Kč' #,##0.00", int64_t{1500}, "Kč 1" + NB + "500,00", "Kč 1,500.00"},
         FloatCase{"#,##0.00 \"ks\"", int64_t{3}, "3,00 ks", "3.00 ks"},
         FloatCase{"", 1.5, "1,5", "1.5"},
