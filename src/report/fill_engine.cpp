@@ -1,0 +1,1113 @@
+// The fill engine: walks the report pages and their bands over the data and produces
+// prepared pages.
+//
+// Output goes through `Out`, the flow being filled: a sheet with page breaks, or (for a
+// subreport) a fragment without them. A band is laid out, checked against the free space,
+// and drawn; when it does not fit, the page (or page column) is finished and a new one
+// started, and the band is laid out again there, since page-dependent values may change.
+//
+// Kept blocks (KeepChild, KeepTogether, KeepHeader, KeepFooter) are not laid out twice: a
+// Keep remembers where on the page its output began; when a band inside it does not fit,
+// the block's output is cut off the page, the page is finished without it, and the block
+// is placed again at the top of the next one.
+#include "report/fill.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include "report/fill_fragment.h"
+#include "report/fill_objects.h"
+#include "report/template_bands.h"
+#include "util/U_String.h"
+#include "util/datetime.h"
+#include "util/text_file.h"
+
+namespace ventor::report {
+
+namespace fill {
+namespace {
+
+constexpr double kPxPerMm = 96.0 / 25.4;
+constexpr double kEps = 0.01;
+constexpr double kEndless = 1e7;  // px: the free space of a page that grows with its content
+constexpr int kMaxSubreportDepth = 8;
+constexpr size_t kMaxPictureFile = 64u << 20;
+
+struct Cancelled {};
+
+struct GroupNode {
+  int header = -1, footer = -1;  // band indices
+  int condition = -1;
+  Value last;
+  int keep = -1;  // id of the KeepTogether block while the group is open
+};
+
+struct DataNode {
+  int band = -1;
+  int level = 1;
+  DataSet* ds = nullptr;
+  bool missing = false;  // names a dataset the data source does not have
+  int filter = -1;
+  int header = -1, footer = -1;
+  std::vector<GroupNode> groups;
+  std::vector<int> details;
+  int64_t line = 0, lineAll = 0;  // [Line], [Line#]
+};
+
+struct CPage {
+  const ReportPage* page = nullptr;
+  int index = -1;
+  BandStructure structure;
+  std::vector<CompiledBand> bands;  // same indices as page->bands
+  std::vector<CompiledView> objects;
+  std::vector<DataNode> nodes;
+  DataSet* ds = nullptr;
+  bool missing = false;
+  double originX = 0, originY = 0;  // printable area on the sheet, px
+  double width = 0, height = 0;     // printable area, px
+  std::vector<double> columnX;      // px from the printable area's left edge
+  bool inProgress = false;          // filling, as a subreport
+};
+
+// A kept block: where its output began (set at its first band) and whether a break inside
+// it may move it.
+struct Keep {
+  int id = 0;
+  bool active = true;
+  bool placed = false;
+  PageMark mark;
+  double y = 0;
+  int column = 0;
+  int64_t pageSerial = 0;
+  size_t reprints = 0;  // entries of the reprint list that were open before it
+  int32_t band = 0;     // the page's band counter at the mark
+};
+
+struct Reprint {
+  int band = -1;
+};
+
+// The flow being filled.
+struct Out {
+  CPage* cp = nullptr;
+  std::shared_ptr<PreparedPage> owned;
+  PreparedPage* page = nullptr;
+  bool paged = true;
+  double y = 0;
+  double limit = kEndless;     // bottom of the free space
+  double colTop = 0, bodyTop = 0;
+  int column = 0;
+  bool firstPage = true;       // the first page of the page template's run
+  bool footerPlaced = false;
+  int32_t nextBand = 0;
+  std::vector<double> columnBottoms;
+  std::vector<Reprint> reprints;
+  std::vector<Keep> keeps;
+  // Band columns: the data band whose records are placed side by side, the row's top and height.
+  const CompiledBand* bandColumnsOf = nullptr;
+  int bandColumn = 0;
+  double bandRowTop = 0, bandRowHeight = 0;
+};
+
+class Engine : public ObjectHost {
+ public:
+  Engine(const Template& tmpl, DataSetProvider& data, const FillOptions& options, PageSink& sink,
+         std::shared_ptr<PictureStore> pictures, const std::vector<int>* passTotals)
+      : t_(tmpl), data_(data), opt_(options), sink_(sink), pictures_(std::move(pictures)), passTotals_(passTotals) {}
+
+  FillResult run();
+  const std::vector<int>& segmentTotals() const { return segmentTotals_; }
+
+  // ObjectHost
+  void memoText(const View& view, int program, std::string& out) override;
+  bool condition(int expression) override;
+  Value value(int expression) override;
+  double subreport(int page, double width, PreparedPage& fragment) override;
+  PictureStore& pictures() override { return *pictures_; }
+  std::string pictureFile(const std::string& link) override;
+  void warn(const std::string& text) override;
+
+ private:
+  // Compiling.
+  void compile();
+  void compilePage(CPage& cp);
+  int compileExpression(const std::string& text);
+  int compileText(const View& view);
+
+  // Page templates.
+  void runPage(CPage& cp);
+  void runOnce(CPage& cp);
+  bool pageHasData(const CPage& cp);
+
+  // Pages.
+  void startPage(bool first);
+  void finishPage(bool last);
+  void sendPage();
+  void handOn(std::shared_ptr<PreparedPage> page);
+  void flushHeld();
+  void endSegment();
+  void newPage(Keep* moving);
+  void nextColumnOrPage(Keep* moving);
+  void startColumn(size_t reprintCount);
+  void finishColumn();
+  bool footerOnThisPage(bool last) const;
+  double columnX() const;
+
+  // Bands.
+  bool emit(int band);
+  void place(CompiledBand& cb);
+  void placeAt(CompiledBand& cb, double x, double y);
+  void placeFixed(int band);
+  double originX() const { return out_.paged ? out_.cp->originX : 0; }
+  double originY() const { return out_.paged ? out_.cp->originY : 0; }
+  void emitChildren(int band);
+  void flushBandColumns();
+  void markKeeps();
+  int openKeep(bool active = true);
+  void closeKeep(int id);
+  Keep* findKeep(int id);
+  Keep* keepToMove();
+
+  // Data.
+  void runData(int node);
+  bool rowVisible(DataNode& n);
+  bool detailsEmpty(const DataNode& n);
+  void openGroups(DataNode& n, size_t from);
+  void closeGroups(DataNode& n, size_t from);
+
+  const Template& t_;
+  DataSetProvider& data_;
+  const FillOptions& opt_;
+  PageSink& sink_;
+  std::shared_ptr<PictureStore> pictures_;
+  const std::vector<int>* passTotals_;  // page totals per numbering segment, from a first pass
+
+  std::vector<std::unique_ptr<CPage>> pages_;
+  std::vector<std::string> warnings_;
+  std::set<std::string> warned_;
+
+  Out out_;
+  int subreportDepth_ = 0;
+  int pageNo_ = 0;        // [Page]
+  int pagesOut_ = 0;      // pages handed on
+  int64_t pageSerial_ = 0;
+  uint64_t epoch_ = 0;    // changes when repeated values must show again
+  bool starting_ = false; // laying out the bands that open a page: no breaks
+  bool titlePrinted_ = false;
+  bool resetPending_ = false;
+  bool segmented_ = false;  // page numbers restart somewhere: pages wait for their segment's total
+  std::vector<std::shared_ptr<PreparedPage>> segment_;
+  std::vector<int> segmentTotals_;
+  int segmentPages_ = 0;
+  std::shared_ptr<PreparedPage> held_;  // finished, kept for a following PrintOnPreviousPage
+  PreparedPage scratchTail_;
+  int nextKeepId_ = 1;
+  int64_t runDateTime_ = 0;
+  std::vector<int> currentNodes_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Compiling
+
+int Engine::compileExpression(const std::string& text) {
+  (void)text;
+  return -1;
+}
+
+int Engine::compileText(const View& view) {
+  (void)view;
+  return -1;
+}
+
+void Engine::memoText(const View& view, int program, std::string& out) {
+  (void)program;
+  out = view.memo() ? view.memo()->text : std::string();
+}
+
+bool Engine::condition(int expression) {
+  (void)expression;
+  return true;
+}
+
+Value Engine::value(int expression) {
+  (void)expression;
+  return {};
+}
+
+void Engine::warn(const std::string& text) {
+  if (warned_.insert(text).second) warnings_.push_back(text);
+}
+
+void Engine::compile() {
+  for (size_t i = 0; i < t_.pages.size(); ++i) {
+    auto cp = std::make_unique<CPage>();
+    cp->page = &t_.pages[i];
+    cp->index = static_cast<int>(i);
+    pages_.push_back(std::move(cp));
+  }
+  for (auto& cp : pages_) compilePage(*cp);
+}
+
+void Engine::compilePage(CPage& cp) {
+  const ReportPage& p = *cp.page;
+  cp.structure = DeriveBandStructure(p);
+  CompileInput in;
+  in.tmpl = &t_;
+  in.data = &data_;
+  in.host = this;
+  in.expression = [this](const std::string& e) { return compileExpression(e); };
+  in.textProgram = [this](const View& v) { return compileText(v); };
+  in.pageIndex = [this](const std::string& name) {
+    for (size_t i = 0; i < t_.pages.size(); ++i)
+      if (util::SameTextAscii(t_.pages[i].name, name)) return static_cast<int>(i);
+    return -1;
+  };
+  cp.bands.resize(p.bands.size());
+  for (size_t i = 0; i < p.bands.size(); ++i) {
+    compileBand(p.bands[i], static_cast<int>(i), in, cp.bands[i]);
+    if (p.bands[i].vertical) warn("Svislé pásy se netisknou (pás " + p.bands[i].name + ").");
+  }
+  compileObjects(p.objects, in, cp.objects);
+
+  auto dataSetOf = [&](const std::string& component, const std::string& name, bool& missing) -> DataSet* {
+    const std::string alias = t_.dataSetAlias(component, name);
+    if (alias.empty()) return nullptr;
+    DataSet* ds = data_.find(alias);
+    if (!ds) {
+      missing = true;
+      warn("Datová sada „" + alias + "“ není k dispozici, její pásy se netisknou.");
+    }
+    return ds;
+  };
+  cp.ds = dataSetOf(p.dataSet, p.dataSetName, cp.missing);
+  for (const DataBandNode& dn : cp.structure.dataBands) {
+    DataNode n;
+    const Band& b = p.bands[static_cast<size_t>(dn.band)];
+    n.band = dn.band;
+    n.level = dn.level;
+    n.ds = dataSetOf(b.dataSet, b.dataSetName, n.missing);
+    n.filter = compileExpression(b.filter);
+    n.header = dn.header;
+    n.footer = dn.footer;
+    for (const GroupBands& g : dn.groups) {
+      GroupNode gn;
+      gn.header = g.header;
+      gn.footer = g.footer;
+      gn.condition = compileExpression(p.bands[static_cast<size_t>(g.header)].condition);
+      n.groups.push_back(gn);
+    }
+    n.details = dn.details;
+    cp.nodes.push_back(std::move(n));
+  }
+
+  cp.originX = p.leftMargin * kPxPerMm;
+  cp.originY = p.topMargin * kPxPerMm;
+  cp.width = p.printableWidthMm() * kPxPerMm;
+  cp.height = p.printableHeightMm() * kPxPerMm;
+  const int columns = std::max(1, p.columns);
+  const double columnWidth = p.columnWidth > 0 ? p.columnWidth : p.printableWidthMm() / columns;
+  for (int c = 0; c < columns; ++c) {
+    const double mm = static_cast<size_t>(c) < p.columnPositions.size() ? p.columnPositions[static_cast<size_t>(c)]
+                                                                         : c * columnWidth;
+    cp.columnX.push_back(columns > 1 ? mm * kPxPerMm : 0);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run
+
+FillResult Engine::run() {
+  runDateTime_ = opt_.runDateTime ? *opt_.runDateTime : util::Now();
+  if (t_.usesScript())
+    warn("Skript šablony se nespouští; co by skript změnil, tiskne se podle uložených vlastností šablony.");
+  if (t_.dotMatrix) warn("Šablona je určena pro jehličkové tiskárny; tiskne se jako běžná sestava.");
+  compile();
+  for (const auto& cp : pages_) {
+    if (cp->page->resetPageNumbers) segmented_ = true;
+    for (const Band& b : cp->page->bands)
+      if (b.type == BandType::GroupHeader && b.resetPageNumbers) segmented_ = true;
+  }
+
+  ReportInfo info;
+  info.title = t_.reportOptions.name;
+  info.pictures = pictures_;
+  sink_.begin(info);
+  FillResult result;
+  try {
+    for (auto& cp : pages_) {
+      const ReportPage& p = *cp->page;
+      if (!p.visible || t_.isSubreportPage(p.name)) continue;
+      runPage(*cp);
+    }
+    flushHeld();
+    endSegment();
+  } catch (const Cancelled&) {
+    result.cancelled = true;
+  }
+  result.totalPages = pagesOut_;
+  sink_.finish(pagesOut_);
+  result.warnings = warnings_;
+  return result;
+}
+
+void Engine::runPage(CPage& cp) {
+  if (cp.missing) return;
+  if (!cp.ds) {
+    runOnce(cp);
+    return;
+  }
+  cp.ds->first();
+  while (!cp.ds->eof()) {
+    runOnce(cp);
+    cp.ds->next();
+  }
+}
+
+bool Engine::pageHasData(const CPage& cp) {
+  for (int root : cp.structure.roots) {
+    const DataNode& n = cp.nodes[static_cast<size_t>(root)];
+    if (n.ds) {
+      if (n.ds->rowCount() > 0) return true;
+    } else if (!n.missing && cp.page->bands[static_cast<size_t>(n.band)].rowCount > 0) {
+      return true;
+    }
+  }
+  return cp.structure.roots.empty();
+}
+
+void Engine::runOnce(CPage& cp) {
+  const ReportPage& p = *cp.page;
+  if ((!p.printIfEmpty || !t_.engineOptions.printIfEmpty) && !pageHasData(cp)) return;
+  if (p.resetPageNumbers) resetPending_ = true;
+  titlePrinted_ = false;
+  const bool continuing = p.printOnPreviousPage && held_ && !resetPending_;
+  if (continuing) {
+    // The previous template's last page takes this one's bands where its own ended.
+    out_.cp = &cp;
+    out_.page = held_.get();
+    out_.owned = std::move(held_);
+    out_.firstPage = true;
+    out_.bodyTop = out_.y;
+    out_.reprints.clear();
+    out_.keeps.clear();
+  } else {
+    flushHeld();
+    out_ = Out{};
+    out_.cp = &cp;
+    startPage(true);
+  }
+  const BandStructure& s = cp.structure;
+  if (s.reportTitle >= 0 && !titlePrinted_) {
+    titlePrinted_ = true;
+    emit(s.reportTitle);
+  }
+  for (int root : s.roots) runData(root);
+  if (s.reportSummary >= 0) {
+    flushBandColumns();
+    const CompiledBand& sum = cp.bands[static_cast<size_t>(s.reportSummary)];
+    // The summary spans the page: below the lowest column.
+    if (cp.columnX.size() > 1) {
+      for (double b : out_.columnBottoms) out_.y = std::max(out_.y, b);
+      out_.column = 0;
+    }
+    if (sum.band->printAtBottom && sum.band->visible) {
+      CompiledBand& cb = cp.bands[static_cast<size_t>(s.reportSummary)];
+      const double h = layoutBand(cb, *this, epoch_);
+      if (out_.y + h > out_.limit + kEps) newPage(nullptr);
+      const double h2 = layoutBand(cb, *this, epoch_);
+      out_.y = std::max(out_.y, out_.limit - h2);
+      place(cb);
+      emitChildren(s.reportSummary);
+    } else {
+      emit(s.reportSummary);
+    }
+  }
+  finishPage(true);
+  held_ = std::move(out_.owned);
+  out_.page = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages
+
+bool Engine::footerOnThisPage(bool last) const {
+  const int f = out_.cp->structure.pageFooter;
+  if (f < 0) return false;
+  const Band& b = *out_.cp->bands[static_cast<size_t>(f)].band;
+  if (!b.visible) return false;
+  const bool first = out_.firstPage;
+  if (first && last && b.printOnSinglePage) return true;
+  return (!first || b.printOnFirstPage) && (!last || b.printOnLastPage);
+}
+
+double Engine::columnX() const {
+  const auto& xs = out_.cp->columnX;
+  return xs[std::min(static_cast<size_t>(out_.column), xs.size() - 1)];
+}
+
+void Engine::startPage(bool first) {
+  CPage& cp = *out_.cp;
+  const ReportPage& p = *cp.page;
+  if (resetPending_) {
+    resetPending_ = false;
+    pageNo_ = 0;
+    endSegment();
+  }
+  ++pageNo_;
+  ++pageSerial_;
+  ++epoch_;
+  auto page = std::make_shared<PreparedPage>();
+  page->widthMm = static_cast<float>(p.paperWidth);
+  page->heightMm = static_cast<float>(p.paperHeight);
+  page->orientation = p.orientation;
+  page->paperCode = p.paperSize;
+  if (out_.owned) {
+    // Pages are alike: reserve what the last one needed.
+    page->objects.reserve(out_.owned->objects.size());
+    page->runs.reserve(out_.owned->runs.size());
+    page->glyphs.reserve(out_.owned->glyphs.size());
+    page->glyphX.reserve(out_.owned->glyphX.size());
+    page->strings.reserve(out_.owned->strings.size());
+  }
+  out_.owned = page;
+  out_.page = page.get();
+  out_.firstPage = first;
+  out_.footerPlaced = false;
+  out_.nextBand = 0;
+  out_.y = 0;
+  out_.column = 0;
+  out_.columnBottoms.assign(cp.columnX.size(), 0);
+  out_.bandColumnsOf = nullptr;
+
+  if (p.mirrorMargins && pageNo_ % 2 == 0) {
+    // Even pages swap the left and right margins.
+    cp.originX = p.rightMargin * kPxPerMm;
+  } else {
+    cp.originX = p.leftMargin * kPxPerMm;
+  }
+
+  // Background: the page's fill, the overlay and the objects placed on the page.
+  const RectF area{static_cast<float>(cp.originX), static_cast<float>(cp.originY), static_cast<float>(cp.width),
+                   static_cast<float>(p.endlessHeight ? 0 : cp.height)};
+  const Paint paint = paintOf(p.fill);
+  if (!paint.none() && !p.endlessHeight) page->addRect(area, paint.color);
+  starting_ = true;
+  const BandStructure& s = cp.structure;
+  if (s.overlay >= 0 && !cp.bands[static_cast<size_t>(s.overlay)].band->printOnTop) placeFixed(s.overlay);
+  if (!cp.objects.empty()) {
+    layoutObjects(cp.objects, cp.width, cp.height, *this, epoch_);
+    drawObjects(cp.objects, *page, static_cast<float>(cp.originX), static_cast<float>(cp.originY), out_.nextBand);
+  }
+
+  out_.limit = p.endlessHeight ? kEndless : cp.height;
+  if (s.pageFooter >= 0 && footerOnThisPage(false))
+    out_.limit -= cp.bands[static_cast<size_t>(s.pageFooter)].height;
+  if (s.columnFooter >= 0 && cp.bands[static_cast<size_t>(s.columnFooter)].band->visible)
+    out_.limit -= cp.bands[static_cast<size_t>(s.columnFooter)].height;
+
+  if (first && p.titleBeforeHeader && s.reportTitle >= 0 && !titlePrinted_) {
+    titlePrinted_ = true;
+    emit(s.reportTitle);
+  }
+  if (s.pageHeader >= 0 && (!first || cp.bands[static_cast<size_t>(s.pageHeader)].band->printOnFirstPage))
+    emit(s.pageHeader);
+  if (first && !p.titleBeforeHeader && s.reportTitle >= 0 && !titlePrinted_) {
+    titlePrinted_ = true;
+    emit(s.reportTitle);
+  }
+  out_.colTop = out_.y;
+  startColumn(out_.reprints.size());
+  starting_ = false;
+}
+
+void Engine::startColumn(size_t reprintCount) {
+  CPage& cp = *out_.cp;
+  const bool wasStarting = starting_;
+  starting_ = true;
+  out_.y = out_.colTop;
+  if (cp.structure.columnHeader >= 0) emit(cp.structure.columnHeader);
+  // Headers of the runs and groups that go on here, outer first.
+  for (size_t i = 0; i < reprintCount && i < out_.reprints.size(); ++i) emit(out_.reprints[i].band);
+  out_.bodyTop = out_.y;
+  starting_ = wasStarting;
+}
+
+void Engine::finishColumn() {
+  flushBandColumns();
+  CPage& cp = *out_.cp;
+  if (static_cast<size_t>(out_.column) < out_.columnBottoms.size())
+    out_.columnBottoms[static_cast<size_t>(out_.column)] = out_.y;
+  const int cf = cp.structure.columnFooter;
+  if (cf >= 0 && out_.paged) {
+    const bool wasStarting = starting_;
+    starting_ = true;
+    out_.y = std::max(out_.y, out_.limit);
+    emit(cf);
+    starting_ = wasStarting;
+  }
+}
+
+void Engine::finishPage(bool last) {
+  CPage& cp = *out_.cp;
+  const ReportPage& p = *cp.page;
+  const BandStructure& s = cp.structure;
+  finishColumn();
+  double contentBottom = 0;
+  for (double b : out_.columnBottoms) contentBottom = std::max(contentBottom, b);
+  contentBottom = std::max(contentBottom, out_.y);
+  starting_ = true;
+  if (s.pageFooter >= 0 && !out_.footerPlaced && footerOnThisPage(last)) {
+    CompiledBand& cb = cp.bands[static_cast<size_t>(s.pageFooter)];
+    const double h = layoutBand(cb, *this, epoch_);
+    const double y = p.endlessHeight ? contentBottom : cp.height - h;
+    const double x = 0;
+    placeAt(cb, x, y);
+    contentBottom = y + h;
+    out_.footerPlaced = true;
+    emitChildren(s.pageFooter);
+  }
+  if (s.overlay >= 0 && cp.bands[static_cast<size_t>(s.overlay)].band->printOnTop) placeFixed(s.overlay);
+  starting_ = false;
+  PreparedPage& page = *out_.page;
+  if (p.endlessHeight) {
+    page.heightMm = static_cast<float>(p.topMargin + p.bottomMargin + contentBottom / kPxPerMm);
+    const Paint paint = paintOf(p.fill);
+    if (!paint.none()) {
+      // The background goes under everything drawn so far.
+      PreparedPage under;
+      under.addRect({static_cast<float>(cp.originX), static_cast<float>(cp.originY), static_cast<float>(cp.width),
+                     static_cast<float>(contentBottom)},
+                    paint.color);
+      PreparedPage rest;
+      cutTail(page, PageMark{}, rest);
+      appendFragment(page, under, 0, 0, 0);
+      appendFragment(page, rest, 0, 0, 0);
+    }
+  }
+  const FrameStyle frame = frameStyle(p.frame);
+  if (frame.sides) {
+    const double h = p.endlessHeight ? contentBottom : cp.height;
+    const RectF r{static_cast<float>(cp.originX), static_cast<float>(cp.originY), static_cast<float>(cp.width),
+                  static_cast<float>(h)};
+    if (frame.sides & kFrameLeft) page.addLine(r.x, r.y, r.x, r.y + r.h, frame.left);
+    if (frame.sides & kFrameRight) page.addLine(r.x + r.w, r.y, r.x + r.w, r.y + r.h, frame.right);
+    if (frame.sides & kFrameTop) page.addLine(r.x, r.y, r.x + r.w, r.y, frame.top);
+    if (frame.sides & kFrameBottom) page.addLine(r.x, r.y + r.h, r.x + r.w, r.y + r.h, frame.bottom);
+  }
+}
+
+void Engine::sendPage() {
+  if (!out_.owned) return;
+  out_.page = nullptr;
+  handOn(std::move(out_.owned));
+}
+
+// A finished page goes to the sink, unless page numbers restart somewhere: then it waits
+// for the end of its numbering segment, whose page count its texts show.
+void Engine::handOn(std::shared_ptr<PreparedPage> page) {
+  if (segmented_) {
+    segment_.push_back(std::move(page));
+    return;
+  }
+  ++pagesOut_;
+  sink_.addPage(std::move(page));
+  if (opt_.progress && !opt_.progress(pagesOut_)) throw Cancelled{};
+}
+
+// Hands on the page kept for a following PrintOnPreviousPage template.
+void Engine::flushHeld() {
+  if (held_) handOn(std::move(held_));
+  held_.reset();
+}
+
+void Engine::endSegment() {
+  if (!segmented_ || segment_.empty()) return;
+  const int total = static_cast<int>(segment_.size());
+  segmentTotals_.push_back(total);
+  for (auto& page : segment_) {
+    page->resolveDeferred(total);
+    ++pagesOut_;
+    sink_.addPage(std::move(page));
+    if (opt_.progress && !opt_.progress(pagesOut_)) throw Cancelled{};
+  }
+  segment_.clear();
+}
+
+void Engine::nextColumnOrPage(Keep* moving) {
+  const size_t reprints = moving ? moving->reprints : out_.reprints.size();
+  if (static_cast<size_t>(out_.column) + 1 < out_.cp->columnX.size()) {
+    finishColumn();
+    ++out_.column;
+    startColumn(reprints);
+    return;
+  }
+  finishPage(false);
+  sendPage();
+  // Only the reprints open before the moved block: the block brings its own headers along.
+  std::vector<Reprint> all = out_.reprints;
+  out_.reprints.resize(std::min(reprints, all.size()));
+  startPage(false);
+  out_.reprints = std::move(all);
+}
+
+// Breaks the page (or column) because a band does not fit. A kept block that began on this
+// page below its top moves along to the new one.
+void Engine::newPage(Keep* moving) {
+  flushBandColumns();
+  if (!out_.paged) return;
+  if (!moving) moving = keepToMove();
+  if (!moving) {
+    nextColumnOrPage(nullptr);
+    return;
+  }
+  cutTail(*out_.page, moving->mark, scratchTail_);
+  const double tailHeight = out_.y - moving->y;
+  const double oldX = columnX();
+  const int32_t bandsInTail = out_.nextBand - moving->band;
+  out_.y = moving->y;
+  out_.nextBand = moving->band;
+  nextColumnOrPage(moving);
+  const double dy = out_.y - moving->y;
+  const double dx = columnX() - oldX;
+  const PageMark at = markOf(*out_.page);
+  const PageMark old = moving->mark;
+  const int32_t bandShift = out_.nextBand - moving->band;
+  appendFragment(*out_.page, scratchTail_, static_cast<float>(dx), static_cast<float>(dy), bandShift);
+  // The moved block and the blocks inside it now begin on this page.
+  bool inside = false;
+  for (Keep& k : out_.keeps) {
+    if (&k == moving) inside = true;
+    if (!inside || !k.placed) continue;
+    if (k.pageSerial != moving->pageSerial || k.column != moving->column) continue;
+    k.mark = {at.objects + (k.mark.objects - old.objects), at.runs + (k.mark.runs - old.runs),
+              at.glyphs + (k.mark.glyphs - old.glyphs), at.strings + (k.mark.strings - old.strings),
+              at.deferred + (k.mark.deferred - old.deferred), at.outline + (k.mark.outline - old.outline)};
+    k.y += dy;
+    k.band += bandShift;
+    k.column = out_.column;
+    k.pageSerial = pageSerial_;
+  }
+  out_.y += tailHeight;
+  out_.nextBand += bandsInTail;
+}
+
+Keep* Engine::keepToMove() {
+  for (Keep& k : out_.keeps) {
+    if (!k.active || !k.placed) continue;
+    if (k.pageSerial != pageSerial_ || k.column != out_.column) continue;
+    if (k.y <= out_.bodyTop + kEps) continue;  // already at the top: moving does not help
+    return &k;
+  }
+  return nullptr;
+}
+
+int Engine::openKeep(bool active) {
+  Keep k;
+  k.id = nextKeepId_++;
+  k.active = active;
+  out_.keeps.push_back(k);
+  return k.id;
+}
+
+Keep* Engine::findKeep(int id) {
+  for (Keep& k : out_.keeps)
+    if (k.id == id) return &k;
+  return nullptr;
+}
+
+void Engine::closeKeep(int id) {
+  auto it = std::find_if(out_.keeps.begin(), out_.keeps.end(), [&](const Keep& k) { return k.id == id; });
+  if (it != out_.keeps.end()) out_.keeps.erase(it);
+}
+
+void Engine::markKeeps() {
+  for (Keep& k : out_.keeps) {
+    if (k.placed) continue;
+    k.placed = true;
+    k.mark = markOf(*out_.page);
+    k.y = out_.y;
+    k.column = out_.column;
+    k.pageSerial = pageSerial_;
+    k.reprints = out_.reprints.size();
+    k.band = out_.nextBand;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bands
+
+void Engine::flushBandColumns() {
+  if (!out_.bandColumnsOf) return;
+  out_.y = out_.bandRowTop + out_.bandRowHeight;
+  out_.bandColumnsOf = nullptr;
+}
+
+void Engine::placeAt(CompiledBand& cb, double x, double y) {
+  drawBand(cb, *out_.page, static_cast<float>(originX() + x), static_cast<float>(originY() + y), out_.nextBand);
+  if (cb.outline >= 0) {
+    const Value v = value(cb.outline);
+    if (const std::string* s = std::get_if<std::string>(&v); s && !s->empty())
+      out_.page->addOutline(*s, static_cast<int>(currentNodes_.size()), static_cast<float>(originY() + y));
+  }
+}
+
+// The overlay: at the printable area's origin, under (or over) everything else.
+void Engine::placeFixed(int band) {
+  CompiledBand& cb = out_.cp->bands[static_cast<size_t>(band)];
+  if (!cb.band->visible) return;
+  layoutBand(cb, *this, epoch_);
+  placeAt(cb, 0, 0);
+}
+
+// Places the laid-out band at the current position, breaking the page first when it does
+// not fit (and splitting it over pages when it may be split).
+void Engine::place(CompiledBand& cb) {
+  const Band& b = *cb.band;
+  const bool inFlow = IsDataBand(b.type) || b.type == BandType::Header || b.type == BandType::Footer ||
+                      b.type == BandType::GroupHeader || b.type == BandType::GroupFooter || b.type == BandType::Child ||
+                      b.type == BandType::ColumnHeader || b.type == BandType::ColumnFooter;
+  auto x = [&] { return inFlow ? columnX() : 0.0; };
+
+  // Band columns: records side by side.
+  const bool columns = b.isDataBand() && b.columns > 1 && b.columnWidth > 0 && !starting_;
+  if (columns) {
+    if (out_.bandColumnsOf == &cb && out_.bandColumn + 1 < b.columns) {
+      ++out_.bandColumn;
+    } else {
+      flushBandColumns();
+      out_.bandColumnsOf = nullptr;
+      if (out_.paged && out_.y + cb.instHeight > out_.limit + kEps && out_.y > out_.bodyTop + kEps) {
+        newPage(nullptr);
+        layoutBand(cb, *this, epoch_);
+      }
+      out_.bandColumnsOf = &cb;
+      out_.bandColumn = 0;
+      out_.bandRowTop = out_.y;
+      out_.bandRowHeight = 0;
+    }
+    markKeeps();
+    placeAt(cb, x() + out_.bandColumn * (b.columnWidth + b.columnGap), out_.bandRowTop);
+    out_.bandRowHeight = std::max(out_.bandRowHeight, cb.instHeight);
+    return;
+  }
+  flushBandColumns();
+
+  if (out_.paged && !starting_ && out_.y + cb.instHeight > out_.limit + kEps) {
+    const double free = out_.limit - out_.y;
+    bool split = false;
+    if (b.allowSplit && free > 0 && splitBand(cb, free, out_.page, static_cast<float>(originX() + x()),
+                                              static_cast<float>(originY() + out_.y), out_.nextBand)) {
+      markKeeps();
+      out_.y = out_.limit;
+      split = true;
+    }
+    if (!split) {
+      newPage(nullptr);
+      layoutBand(cb, *this, epoch_);  // page-dependent values may have changed
+    }
+    while (out_.y + cb.instHeight > out_.limit + kEps) {
+      const double room = out_.limit - out_.y;
+      if (split || b.allowSplit) {
+        if (room > 0 && splitBand(cb, room, out_.page, static_cast<float>(originX() + x()),
+                                  static_cast<float>(originY() + out_.y), out_.nextBand)) {
+          markKeeps();
+          out_.y = out_.limit;
+          newPage(nullptr);
+          split = true;
+          continue;
+        }
+        if (out_.y > out_.bodyTop + kEps) {
+          newPage(nullptr);
+          continue;
+        }
+      }
+      warn("Pás " + b.name + " je vyšší než stránka a je oříznut.");
+      break;
+    }
+  }
+  markKeeps();
+  placeAt(cb, x(), out_.y);
+  out_.y += cb.instHeight;
+}
+
+void Engine::emitChildren(int band) {
+  const int child = out_.cp->structure.childOf[static_cast<size_t>(band)];
+  if (child >= 0) emit(child);
+}
+
+// Prints a band (and its child chain) for the current data.
+bool Engine::emit(int band) {
+  CPage& cp = *out_.cp;
+  CompiledBand& cb = cp.bands[static_cast<size_t>(band)];
+  const Band& b = *cb.band;
+  if (!b.visible || b.vertical) {
+    if (b.printChildIfInvisible) emitChildren(band);
+    return false;
+  }
+  if (b.resetPageNumbers && b.type == BandType::GroupHeader) {
+    if (out_.y <= out_.bodyTop + kEps && out_.paged) {
+      // The group begins at the top of this page: it is the group's page 1.
+      if (segmented_ && !segment_.empty()) endSegment();
+      pageNo_ = 1;
+    } else {
+      resetPending_ = true;
+    }
+  }
+  if (b.startNewPage && out_.paged && !starting_ && out_.y > out_.bodyTop + kEps) newPage(nullptr);
+  const bool keepChild = b.keepChild && cp.structure.childOf[static_cast<size_t>(band)] >= 0 && !starting_;
+  const int keep = keepChild ? openKeep() : 0;
+  layoutBand(cb, *this, epoch_);
+  place(cb);
+  emitChildren(band);
+  if (keep) closeKeep(keep);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data
+
+bool Engine::rowVisible(DataNode& n) { return n.filter < 0 || condition(n.filter); }
+
+bool Engine::detailsEmpty(const DataNode& n) {
+  for (int d : n.details) {
+    DataNode& dn = out_.cp->nodes[static_cast<size_t>(d)];
+    if (dn.missing) continue;
+    if (!dn.ds) {
+      if (out_.cp->page->bands[static_cast<size_t>(dn.band)].rowCount > 0) return false;
+      continue;
+    }
+    for (dn.ds->first(); !dn.ds->eof(); dn.ds->next()) {
+      if (rowVisible(dn)) return false;
+      if (dn.filter < 0) break;
+    }
+  }
+  return true;
+}
+
+void Engine::openGroups(DataNode& n, size_t from) {
+  for (size_t g = from; g < n.groups.size(); ++g) {
+    GroupNode& gn = n.groups[g];
+    gn.last = value(gn.condition);
+    ++epoch_;
+    const Band& hb = *out_.cp->bands[static_cast<size_t>(gn.header)].band;
+    if (hb.keepTogether) gn.keep = openKeep();
+    emit(gn.header);
+    if (hb.reprintOnNewPage) out_.reprints.push_back({gn.header});
+  }
+}
+
+void Engine::closeGroups(DataNode& n, size_t from) {
+  for (size_t g = n.groups.size(); g-- > from;) {
+    GroupNode& gn = n.groups[g];
+    if (gn.footer >= 0) emit(gn.footer);
+    const Band& hb = *out_.cp->bands[static_cast<size_t>(gn.header)].band;
+    if (hb.reprintOnNewPage) {
+      for (size_t i = out_.reprints.size(); i-- > 0;) {
+        if (out_.reprints[i].band == gn.header) {
+          out_.reprints.erase(out_.reprints.begin() + static_cast<std::ptrdiff_t>(i));
+          break;
+        }
+      }
+    }
+    if (gn.keep) {
+      closeKeep(gn.keep);
+      gn.keep = 0;
+    }
+  }
+}
+
+void Engine::runData(int nodeIndex) {
+  CPage& cp = *out_.cp;
+  DataNode& n = cp.nodes[static_cast<size_t>(nodeIndex)];
+  if (n.missing) return;
+  const Band& b = cp.page->bands[static_cast<size_t>(n.band)];
+  DataSet* ds = n.ds;
+  const int64_t virtualRows = ds ? 0 : b.rowCount;
+  if (!ds && virtualRows <= 0) return;
+  const Band* header = n.header >= 0 ? &cp.page->bands[static_cast<size_t>(n.header)] : nullptr;
+  const Band* footer = n.footer >= 0 ? &cp.page->bands[static_cast<size_t>(n.footer)] : nullptr;
+
+  n.line = 0;
+  ++epoch_;
+  bool any = false;
+  int headerKeep = 0, rowKeep = 0;
+  bool headerReprinted = false;
+  int64_t lastRow = -1, virtualRow = 0;
+  currentNodes_.push_back(nodeIndex);
+  if (ds) ds->first();
+  for (;;) {
+    if (ds ? ds->eof() : virtualRow >= virtualRows) break;
+    const int64_t row = ds ? ds->rowNo() : virtualRow;
+    auto advance = [&] {
+      if (ds) ds->next();
+      else ++virtualRow;
+    };
+    if (!rowVisible(n) || (!b.printIfDetailEmpty && !n.details.empty() && detailsEmpty(n))) {
+      advance();
+      continue;
+    }
+    if (rowKeep) {
+      closeKeep(rowKeep);
+      rowKeep = 0;
+    }
+    size_t changed = 0;
+    if (!n.groups.empty()) {
+      if (any) {
+        changed = n.groups.size();
+        for (size_t g = 0; g < n.groups.size(); ++g) {
+          if (!(value(n.groups[g].condition) == n.groups[g].last)) {
+            changed = g;
+            break;
+          }
+        }
+        if (changed < n.groups.size()) {
+          // The footers show the group's last row.
+          if (ds) ds->seek(lastRow);
+          closeGroups(n, changed);
+          if (ds) ds->seek(row);
+        }
+      }
+    }
+    if (!any && header) {
+      if (b.keepHeader) headerKeep = openKeep();
+      emit(n.header);
+      if (header->reprintOnNewPage && header->visible) {
+        out_.reprints.push_back({n.header});
+        headerReprinted = true;
+      }
+    }
+    if (!n.groups.empty() && changed < n.groups.size()) openGroups(n, changed);
+    any = true;
+    lastRow = row;
+    ++n.line;
+    ++n.lineAll;
+    if (footer && b.keepFooter) rowKeep = openKeep(false);
+    const int togetherKeep = b.keepTogether ? openKeep() : 0;
+    emit(n.band);
+    if (headerKeep) {
+      closeKeep(headerKeep);
+      headerKeep = 0;
+    }
+    for (int d : n.details) {
+      runData(d);
+      currentNodes_.back() = nodeIndex;
+    }
+    if (footer && b.footerAfterEach) emit(n.footer);
+    if (togetherKeep) closeKeep(togetherKeep);
+    advance();
+  }
+  if (any) {
+    if (ds && lastRow >= 0) ds->seek(lastRow);
+    closeGroups(n, 0);
+    if (rowKeep) {
+      if (Keep* k = findKeep(rowKeep)) k->active = true;
+    }
+    if (footer && !b.footerAfterEach) emit(n.footer);
+    if (rowKeep) closeKeep(rowKeep);
+    if (headerReprinted) {
+      for (size_t i = out_.reprints.size(); i-- > 0;) {
+        if (out_.reprints[i].band == n.header) {
+          out_.reprints.erase(out_.reprints.begin() + static_cast<std::ptrdiff_t>(i));
+          break;
+        }
+      }
+    }
+  }
+  if (headerKeep) closeKeep(headerKeep);
+  currentNodes_.pop_back();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Subreports and pictures
+
+double Engine::subreport(int pageIndex, double width, PreparedPage& fragment) {
+  (void)width;
+  CPage& sp = *pages_[static_cast<size_t>(pageIndex)];
+  if (sp.inProgress || subreportDepth_ >= kMaxSubreportDepth) {
+    warn("Podsestava stránky " + sp.page->name + " se vnořuje sama do sebe a netiskne se.");
+    return 0;
+  }
+  fragment = PreparedPage{};
+  sp.inProgress = true;
+  ++subreportDepth_;
+  Out saved = std::move(out_);
+  out_ = Out{};
+  out_.cp = &sp;
+  out_.page = &fragment;
+  out_.paged = false;
+  out_.firstPage = false;
+  out_.columnBottoms.assign(1, 0);
+  const BandStructure& s = sp.structure;
+  if (s.reportTitle >= 0) emit(s.reportTitle);
+  for (int root : s.roots) runData(root);
+  flushBandColumns();
+  if (s.reportSummary >= 0) emit(s.reportSummary);
+  const double height = out_.y;
+  out_ = std::move(saved);
+  --subreportDepth_;
+  sp.inProgress = false;
+  return height;
+}
+
+std::string Engine::pictureFile(const std::string& link) {
+  std::string path = link;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  // A Windows path (C:/...) names a folder of another computer: look for the file by its
+  // name in the picture folder.
+  const bool windowsAbsolute = path.size() > 2 && path[1] == ':' && path[2] == '/';
+  if (windowsAbsolute) path = util::ExtractFileName(path);
+  if (path.empty()) return {};
+  if (path.front() != '/') path = util::IncludeTrailingSlash(opt_.pictureFolder) + path;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    warn("Obrázek " + link + " nebyl nalezen.");
+    return {};
+  }
+  if (static_cast<uint64_t>(st.st_size) > kMaxPictureFile) {
+    warn("Obrázek " + link + " je příliš velký.");
+    return {};
+  }
+  try {
+    return util::ReadFileBytes(path);
+  } catch (const util::FileError&) {
+    warn("Obrázek " + link + " nelze přečíst.");
+    return {};
+  }
+}
+
+// Takes pages and forgets them; the first of two passes only counts.
+class CountingSink : public PageSink {
+ public:
+  void begin(const ReportInfo&) override {}
+  void addPage(std::shared_ptr<const PreparedPage>) override {}
+  void finish(int) override {}
+};
+
+}  // namespace
+}  // namespace fill
+
+FillResult FillReport(const Template& tmpl, DataSetProvider& data, const FillOptions& options, PageSink& sink) {
+  auto pictures = std::make_shared<PictureStore>();
+  FillOptions opts = options;
+  if (!opts.runDateTime) opts.runDateTime = util::Now();
+  if (tmpl.engineOptions.doublePass || options.doublePass) {
+    fill::CountingSink counter;
+    FillOptions first = opts;
+    first.progress = nullptr;
+    fill::Engine pass1(tmpl, data, first, counter, pictures, nullptr);
+    FillResult r1 = pass1.run();
+    std::vector<int> totals = pass1.segmentTotals();
+    if (totals.empty()) totals.push_back(r1.totalPages);
+    fill::Engine pass2(tmpl, data, opts, sink, pictures, &totals);
+    return pass2.run();
+  }
+  fill::Engine engine(tmpl, data, opts, sink, pictures, nullptr);
+  return engine.run();
+}
+
+}  // namespace ventor::report

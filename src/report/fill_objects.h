@@ -1,0 +1,171 @@
+// The fill's view of bands and objects: compiled once per template, laid out per instance.
+//
+// Compiling resolves what does not change between instances (faces and sizes of fonts,
+// colours, pens, the embedded pictures' store ids, the expression programs), so that the
+// work per band instance is evaluating, measuring and placing. Each object keeps the state
+// of its band's current instance (position, size, evaluated text and its layout): a band is
+// laid out, then drawn, before it is laid out again, and the buffers are reused, so laying
+// out a band allocates nothing in the steady state.
+//
+// layoutBand() follows the order of the format: evaluate, measure and stretch the objects,
+// shift the ones below stretched objects, settle the band's height, stretch smMaxHeight
+// objects to the band's bottom, then align. drawBand() puts the instance on a page.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "report/dataset.h"
+#include "report/prepared.h"
+#include "report/template.h"
+#include "report/text_layout.h"
+
+namespace ventor::report::fill {
+
+// A frame with its sides' pens resolved.
+struct FrameStyle {
+  uint8_t sides = 0;  // FrameSide bits
+  Pen left, top, right, bottom;
+  bool shadow = false;
+  float shadowWidth = 0;
+  Argb shadowColor = kArgbBlack;
+};
+
+// A background: a plain colour, or the template's fill when it is more than a colour.
+struct Paint {
+  Argb color = kNoArgb;
+  const Fill* fill = nullptr;  // set for gradients, glass and hatches
+  bool none() const { return color == kNoArgb && !fill; }
+};
+
+struct CompiledHighlight {
+  int condition = -1;  // expression id
+  bool applyFont = false, applyFill = false, applyFrame = false;
+  bool visible = true;
+  TextFont font;
+  Paint paint;
+  FrameStyle frame;
+};
+
+// What an object needs from the fill while it is laid out: the expression context and the
+// report's shared resources. The fill engine implements it.
+class ObjectHost {
+ public:
+  virtual ~ObjectHost() = default;
+  // The memo's text for the current rows (expressions evaluated and formatted); a text
+  // that shows the total page count holds kTotalPagesMarkUtf8 in its place.
+  virtual void memoText(const View& view, int program, std::string& out) = 0;
+  virtual bool condition(int expression) = 0;
+  virtual Value value(int expression) = 0;
+  // Fills the subreport page into `fragment` (cleared first), `width` px wide, and gives
+  // its height.
+  virtual double subreport(int page, double width, PreparedPage& fragment) = 0;
+  virtual PictureStore& pictures() = 0;
+  // The bytes of a picture file named by a link (relative to the picture folder); empty
+  // when it cannot be read.
+  virtual std::string pictureFile(const std::string& link) = 0;
+  virtual void warn(const std::string& czechText) = 0;
+};
+
+// State of one object in the current instance of its band; px relative to the band.
+struct ObjectInstance {
+  double x = 0, y = 0, w = 0, h = 0;
+  double growth = 0, shift = 0;
+  bool visible = false;
+  bool deferred = false;  // the text shows the total page count
+  TextFormat format;
+  Paint paint;
+  const FrameStyle* frame = nullptr;
+  std::string text;
+  TextLayout layout;
+  uint32_t picture = UINT32_MAX;  // store id, UINT32_MAX = none
+  int pictureWidth = 0, pictureHeight = 0;
+  bool checked = false;
+  std::shared_ptr<PreparedPage> fragment;  // subreports
+  int32_t fragmentBands = 0;               // band instances in the fragment
+};
+
+struct CompiledView {
+  const View* view = nullptr;
+  ObjectKind kind = ObjectKind::Memo;
+  double left = 0, top = 0, width = 0, height = 0;
+  Paint paint;
+  FrameStyle frame;
+
+  // Texts (memos, system memos, rich text as plain text, the text of a barcode).
+  TextFormat format;
+  Pen underlinePen;
+  int program = -1;  // the expression engine's compiled text, -1 = literal
+  std::string literal;
+  std::vector<CompiledHighlight> highlights;
+  std::string lastText;      // SuppressRepeated / Duplicates
+  uint64_t lastEpoch = ~0ull;
+
+  // Pictures and check boxes.
+  uint32_t embedded = UINT32_MAX;  // store id of the embedded image
+  int embeddedWidth = 0, embeddedHeight = 0;
+  DataSet* dataSet = nullptr;  // DataField binding
+  int field = -1;
+  int expression = -1;  // check box state, picture file link, barcode value
+  int subreportPage = -1;
+
+  ObjectInstance inst;
+};
+
+struct CompiledBand {
+  const Band* band = nullptr;
+  int index = -1;  // in the page's bands
+  double width = 0, height = 0;
+  Paint paint;
+  FrameStyle frame;
+  std::vector<CompiledView> objects;
+  std::vector<int> byTop;  // object indices ordered by design top (shifting order)
+  bool canGrow = false;    // some object may change its height
+  int outline = -1;        // expression id of OutlineText
+
+  // The current instance.
+  double instHeight = 0;
+};
+
+// Compiles the objects of a band (or of a page, for objects placed on it).
+struct CompileInput {
+  const Template* tmpl = nullptr;
+  DataSetProvider* data = nullptr;
+  ObjectHost* host = nullptr;
+  // Gives the expression id of a bare expression (-1 for an empty one) and the program id
+  // of a memo's text.
+  std::function<int(const std::string&)> expression;
+  std::function<int(const View&)> textProgram;
+  std::function<int(const std::string&)> pageIndex;  // subreport target, -1 if none
+};
+void compileObjects(const std::vector<View>& views, const CompileInput& in, std::vector<CompiledView>& out);
+void compileBand(const Band& band, int index, const CompileInput& in, CompiledBand& out);
+
+Argb toArgb(Color c);
+TextFont textFont(const Font& font);
+FrameStyle frameStyle(const Frame& frame);
+Paint paintOf(const Fill& fill);
+
+// Lays out the band's current instance; returns its height. `epoch` changes whenever
+// repeated values must show again (new page, new group).
+double layoutBand(CompiledBand& band, ObjectHost& host, uint64_t epoch);
+// Lays out objects placed on a page (or an overlay) with no band around them.
+void layoutObjects(std::vector<CompiledView>& objects, double width, double height, ObjectHost& host, uint64_t epoch);
+
+// Draws the laid-out instance with its top-left corner at (x, y) on the sheet. Its texts
+// carry the band number nextBand (a subreport's band instances the following ones);
+// nextBand is moved past the numbers used.
+void drawBand(const CompiledBand& band, PreparedPage& page, float x, float y, int32_t& nextBand);
+void drawObjects(const std::vector<CompiledView>& objects, PreparedPage& page, float x, float y, int32_t& nextBand);
+
+// Splitting a band over pages: draws the part of the instance above `cut` (px from the
+// band's top) and turns the instance into the rest below it: texts that cross the cut are
+// split between lines, lines and frames that cross it are cut, other objects that cross it
+// move whole to the rest. Returns false (drawing nothing) when nothing would be drawn above
+// the cut.
+bool splitBand(CompiledBand& band, double cut, PreparedPage* page, float x, float y, int32_t& nextBand);
+
+}  // namespace ventor::report::fill
