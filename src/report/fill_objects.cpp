@@ -598,6 +598,8 @@ void layoutObject(CompiledView& c, double width, ObjectHost& host, uint64_t epoc
   I.h = c.height;
   I.growth = I.shift = 0;
   I.deferred = false;
+  I.paint = c.paint;
+  I.frame = &c.frame;
   I.visible = v.visible && v.printable;
   if (!I.visible) return;
   alignHorizontally(c, width);
