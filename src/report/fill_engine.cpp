@@ -362,6 +362,11 @@ void Engine::runPage(CPage& cp) {
     return;
   }
   cp.ds->first();
+  if (cp.ds->eof()) {
+    // No records: the page prints once with empty fields, unless it prints only with data.
+    if (cp.page->printIfEmpty && t_.engineOptions.printIfEmpty) runOnce(cp);
+    return;
+  }
   while (!cp.ds->eof()) {
     runOnce(cp);
     cp.ds->next();
