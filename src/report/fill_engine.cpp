@@ -499,8 +499,7 @@ void Engine::startPage(bool first) {
   // Background: the page's fill, the overlay and the objects placed on the page.
   const RectF area{static_cast<float>(cp.originX), static_cast<float>(cp.originY), static_cast<float>(cp.width),
                    static_cast<float>(p.endlessHeight ? 0 : cp.height)};
-  const Paint paint = paintOf(p.fill);
-  if (!paint.none() && !p.endlessHeight) page->addRect(area, paint.color);
+  if (!p.endlessHeight) drawPaint(*page, area, paintOf(p.fill));
   starting_ = true;
   const BandStructure& s = cp.structure;
   if (s.overlay >= 0 && !cp.bands[static_cast<size_t>(s.overlay)].band->printOnTop) placeFixed(s.overlay);
@@ -585,9 +584,9 @@ void Engine::finishPage(bool last) {
     if (!paint.none()) {
       // The background goes under everything drawn so far.
       PreparedPage under;
-      under.addRect({static_cast<float>(cp.originX), static_cast<float>(cp.originY), static_cast<float>(cp.width),
-                     static_cast<float>(contentBottom)},
-                    paint.color);
+      drawPaint(under, {static_cast<float>(cp.originX), static_cast<float>(cp.originY), static_cast<float>(cp.width),
+                        static_cast<float>(contentBottom)},
+                paint);
       PreparedPage rest;
       cutTail(page, PageMark{}, rest);
       appendFragment(page, under, 0, 0, 0);
@@ -597,12 +596,9 @@ void Engine::finishPage(bool last) {
   const FrameStyle frame = frameStyle(p.frame);
   if (frame.sides) {
     const double h = p.endlessHeight ? contentBottom : cp.height;
-    const RectF r{static_cast<float>(cp.originX), static_cast<float>(cp.originY), static_cast<float>(cp.width),
-                  static_cast<float>(h)};
-    if (frame.sides & kFrameLeft) page.addLine(r.x, r.y, r.x, r.y + r.h, frame.left);
-    if (frame.sides & kFrameRight) page.addLine(r.x + r.w, r.y, r.x + r.w, r.y + r.h, frame.right);
-    if (frame.sides & kFrameTop) page.addLine(r.x, r.y, r.x + r.w, r.y, frame.top);
-    if (frame.sides & kFrameBottom) page.addLine(r.x, r.y + r.h, r.x + r.w, r.y + r.h, frame.bottom);
+    drawFrame(page, {static_cast<float>(cp.originX), static_cast<float>(cp.originY), static_cast<float>(cp.width),
+                     static_cast<float>(h)},
+              frame);
   }
 }
 

@@ -111,6 +111,8 @@ void drawHatch(PreparedPage& page, const RectF& r, BrushStyle style, Argb color)
     for (float c = 0; c < r.w + r.h; c += kStep) segment(r.x + c, r.y, r.x + c - r.h, r.y + r.h);
 }
 
+}  // namespace
+
 void drawPaint(PreparedPage& page, const RectF& r, const Paint& paint) {
   if (!paint.fill) {
     page.addRect(r, paint.color);
@@ -160,13 +162,15 @@ void drawPaint(PreparedPage& page, const RectF& r, const Paint& paint) {
   }
 }
 
-void drawFrame(PreparedPage& page, const RectF& r, const FrameStyle& f, bool top = true, bool bottom = true) {
+void drawFrame(PreparedPage& page, const RectF& r, const FrameStyle& f, bool top, bool bottom) {
   if (f.sides & kFrameLeft && f.left.color != kNoArgb) page.addLine(r.x, r.y, r.x, r.y + r.h, f.left);
   if (f.sides & kFrameRight && f.right.color != kNoArgb) page.addLine(r.x + r.w, r.y, r.x + r.w, r.y + r.h, f.right);
   if (top && f.sides & kFrameTop && f.top.color != kNoArgb) page.addLine(r.x, r.y, r.x + r.w, r.y, f.top);
   if (bottom && f.sides & kFrameBottom && f.bottom.color != kNoArgb)
     page.addLine(r.x, r.y + r.h, r.x + r.w, r.y + r.h, f.bottom);
 }
+
+namespace {
 
 void drawShadow(PreparedPage& page, const RectF& r, const FrameStyle& f) {
   if (!f.shadow || f.shadowWidth <= 0) return;

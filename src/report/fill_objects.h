@@ -145,6 +145,10 @@ void compileObjects(const std::vector<View>& views, const CompileInput& in, std:
 void compileBand(const Band& band, int index, const CompileInput& in, CompiledBand& out);
 
 Argb toArgb(Color c);
+// A background and a frame on a rectangle of the page; `top` and `bottom` say whether those
+// sides are drawn (a band split over pages has no bottom side on its first part).
+void drawPaint(PreparedPage& page, const RectF& r, const Paint& paint);
+void drawFrame(PreparedPage& page, const RectF& r, const FrameStyle& frame, bool top = true, bool bottom = true);
 TextFont textFont(const Font& font);
 FrameStyle frameStyle(const Frame& frame);
 Paint paintOf(const Fill& fill);
