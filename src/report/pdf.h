@@ -1,0 +1,67 @@
+// PDF output of prepared pages.
+//
+// Our own writer: prepared pages already hold shaped glyphs, so a page becomes a content
+// stream of text operators over CID fonts (Identity-H, glyph ids kept by the subsetter, so a
+// page can be written before the fonts are known) plus paths and image XObjects. Page
+// streams are built and compressed on worker threads and written in order as they come, so
+// the writer can take pages while the fill is still producing them. Texts that wait for the
+// total page count go into a second, small content stream of their page, written at the end.
+// Fonts are embedded as subsets with ToUnicode maps, so text can be searched and copied.
+//
+// With passwords the finished file is encrypted by qpdf (AES-256); in every case the file
+// appears under its name only when complete.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "report/prepared.h"
+
+namespace ventor::report {
+
+struct PdfOptions {
+  // Document information.
+  std::string title;
+  std::string author = "FastReport";
+  std::string subject = "FastReport PDF export";
+  std::string creator = "FastReport";
+  bool compress = true;
+  int compressionLevel = 6;  // zlib 1..9
+  bool outline = false;      // bookmarks from the pages' outline entries
+  int threads = 0;           // page stream workers; 0 = one per core
+
+  // Protection: with either password set the file is encrypted (AES-256, R6).
+  std::string userPassword;
+  std::string ownerPassword;
+  bool allowPrint = true;
+  bool allowModify = true;
+  bool allowCopy = true;
+  bool allowAnnotate = true;
+  bool encrypted() const { return !userPassword.empty() || !ownerPassword.empty(); }
+};
+
+// Writes pages as they arrive; the file is complete after finish(). Errors (a file that
+// cannot be written) throw util::FileError or std::runtime_error; the target is then
+// untouched.
+class PdfWriter : public PageSink {
+ public:
+  PdfWriter(std::string path, PdfOptions options);
+  ~PdfWriter() override;
+
+  void begin(const ReportInfo& info) override;
+  void addPage(std::shared_ptr<const PreparedPage> page) override;
+  void finish(int totalPages) override;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Writes a whole prepared report.
+void exportPdf(const PreparedReport& report, const std::string& path, const PdfOptions& options);
+
+// Encrypts an existing PDF file into another (AES-256) with the options' passwords and
+// permissions; written atomically.
+void protectPdf(const std::string& input, const std::string& output, const PdfOptions& options);
+
+}  // namespace ventor::report
