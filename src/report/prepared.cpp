@@ -73,7 +73,6 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
     }
     const uint32_t textBase = static_cast<uint32_t>(strings.size());
     strings.append(layout.text, t0, t1 - t0);
-    runs.reserve(runs.size() + runEnd);
     for (size_t k = 0; k < runEnd; ++k) {
       const LayoutRun& lr = layout.runs[k];
       GlyphRun r;

@@ -30,15 +30,19 @@ class RowsDataSet : public DataSet {
     master_ = master;
     masterKey_ = master->fieldIndex(masterKey);
     detailKey_ = fieldIndex(detailKey);
+    byKey_.clear();
+    for (size_t i = 0; i < rows_.size(); ++i) byKey_[keyText(rows_[i][static_cast<size_t>(detailKey_)])].push_back(i);
   }
 
   std::string userName() const override { return name_; }
   const std::vector<FieldDef>& fields() const override { return fields_; }
   void first() override {
     visible_.clear();
-    for (size_t i = 0; i < rows_.size(); ++i) {
-      if (!master_ || (!master_->eof() && rows_[i][static_cast<size_t>(detailKey_)] == master_->value(masterKey_)))
-        visible_.push_back(i);
+    if (!master_) {
+      for (size_t i = 0; i < rows_.size(); ++i) visible_.push_back(i);
+    } else if (!master_->eof()) {
+      auto it = byKey_.find(keyText(master_->value(masterKey_)));
+      if (it != byKey_.end()) visible_ = it->second;
     }
     pos_ = 0;
   }
@@ -48,10 +52,9 @@ class RowsDataSet : public DataSet {
   bool eof() const override { return pos_ >= static_cast<int64_t>(visible_.size()); }
   int64_t rowCount() override {
     if (!master_) return static_cast<int64_t>(rows_.size());
-    int64_t n = 0;
-    for (const auto& r : rows_)
-      if (!master_->eof() && r[static_cast<size_t>(detailKey_)] == master_->value(masterKey_)) ++n;
-    return n;
+    if (master_->eof()) return 0;
+    auto it = byKey_.find(keyText(master_->value(masterKey_)));
+    return it == byKey_.end() ? 0 : static_cast<int64_t>(it->second.size());
   }
   int64_t rowNo() const override { return pos_; }
   void seek(int64_t rowNo) override { pos_ = std::clamp<int64_t>(rowNo, 0, static_cast<int64_t>(visible_.size())); }
@@ -61,6 +64,12 @@ class RowsDataSet : public DataSet {
   }
 
  private:
+  static std::string keyText(const Value& v) {
+    if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+    if (const auto* t = std::get_if<std::string>(&v)) return *t;
+    return {};
+  }
+
   std::string name_;
   std::vector<FieldDef> fields_;
   std::vector<std::vector<Value>> rows_;
@@ -68,6 +77,7 @@ class RowsDataSet : public DataSet {
   int64_t pos_ = 0;
   RowsDataSet* master_ = nullptr;
   int masterKey_ = -1, detailKey_ = -1;
+  std::map<std::string, std::vector<size_t>> byKey_;
 };
 
 class Provider : public DataSetProvider {
