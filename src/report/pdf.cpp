@@ -25,6 +25,7 @@
 #include <random>
 #include <thread>
 
+#include "report/engine_version.h"
 #include "report/fonts.h"
 #include "util/text_file.h"
 
@@ -215,7 +216,8 @@ class PdfWriter::Impl {
     uint32_t deferredObj = 0;
     if (!page->deferred.empty()) {
       deferredObj = newObj();
-      deferred_.push_back({page, deferredObj});
+      // Only the deferred texts are kept, not the page: memory stays bounded while streaming.
+      deferred_.push_back({page->widthMm, page->heightMm, page->deferred, deferredObj});
     }
     pageObjs_.push_back(pageObj);
     for (const OutlineEntry& e : page->outline) outline_.push_back({e.text, e.level, e.y, pageObj, job.pageHeightPt});
@@ -251,16 +253,16 @@ class PdfWriter::Impl {
     while (!pending_.empty()) writeFrontPending();
 
     // Page-count texts: one small stream per page that has them.
-    for (auto& [page, obj] : deferred_) {
+    for (auto& d : deferred_) {
       PreparedPage extra;
-      extra.widthMm = page->widthMm;
-      extra.heightMm = page->heightMm;
-      extra.deferred = page->deferred;
+      extra.widthMm = d.widthMm;
+      extra.heightMm = d.heightMm;
+      extra.deferred = std::move(d.texts);
       extra.resolveDeferred(totalPages);
       for (const GlyphRun& r : extra.runs) useGlyphs(extra, r);
       std::string content;
-      buildContent(extra, {}, page->heightMm * 72.0f / 25.4f, content);
-      writeStream(obj, "", opt_.compress ? deflate(content, opt_.compressionLevel) : content, opt_.compress);
+      buildContent(extra, {}, d.heightMm * 72.0f / 25.4f, content);
+      writeStream(d.obj, "", opt_.compress ? deflate(content, opt_.compressionLevel) : content, opt_.compress);
     }
     deferred_.clear();
 
@@ -272,10 +274,10 @@ class PdfWriter::Impl {
       for (const FontUse& f : fonts_) res += " /F" + std::to_string(f.res) + ' ' + std::to_string(f.type0Obj) + " 0 R";
       res += " >>";
     }
-    if (!images_.empty()) {
+    if (!imageObjs_.empty()) {
       res += " /XObject <<";
       for (const auto& [id, obj] : imageObjs_) {
-        if (obj) res += " /Im" + std::to_string(id) + ' ' + std::to_string(obj) + " 0 R";
+        if (obj) res += " /Im" + std::to_string(id + 1) + ' ' + std::to_string(obj) + " 0 R";
       }
       res += " >>";
     }
@@ -293,7 +295,7 @@ class PdfWriter::Impl {
     cat += " >>";
     writeObj(1, cat);
 
-    std::string info = "<< /Producer " + pdfText("Ventor report engine") + " /CreationDate (" + pdfDate() + ")";
+    std::string info = "<< /Producer " + pdfText(kEngineVersion) + " /CreationDate (" + pdfDate() + ")";
     if (!opt_.title.empty()) info += " /Title " + pdfText(opt_.title);
     if (!opt_.author.empty()) info += " /Author " + pdfText(opt_.author);
     if (!opt_.subject.empty()) info += " /Subject " + pdfText(opt_.subject);
@@ -341,6 +343,11 @@ class PdfWriter::Impl {
     int res;
     std::vector<uint8_t> used;  // per glyph id
     uint32_t type0Obj = 0;
+  };
+  struct DeferredPage {
+    float widthMm, heightMm;
+    std::vector<DeferredText> texts;
+    uint32_t obj;
   };
   struct OutlineItem {
     std::string text;
@@ -542,13 +549,11 @@ class PdfWriter::Impl {
 
   // --- pictures ------------------------------------------------------------------------
 
+  // The picture's XObject number (/Im<n>, n = picture id + 1), 0 when it cannot be shown.
   uint32_t pictureRes(uint32_t pictureId) {
     auto it = imageObjs_.find(pictureId);
-    if (it != imageObjs_.end()) return it->second ? pictureId : 0;
-    uint32_t obj = writeImage(pictureId);
-    imageObjs_.emplace(pictureId, obj);
-    if (obj) images_.push_back(pictureId);
-    return obj ? pictureId : 0;
+    if (it == imageObjs_.end()) it = imageObjs_.emplace(pictureId, writeImage(pictureId)).first;
+    return it->second ? pictureId + 1 : 0;
   }
 
   // Writes the picture as an image XObject; 0 when it cannot be read.
@@ -1058,8 +1063,7 @@ class PdfWriter::Impl {
   std::array<int, 1024> fontRes_;  // FaceId -> /F number (0: not used yet)
   std::vector<FontUse> fonts_;
   std::map<uint32_t, uint32_t> imageObjs_;  // picture id -> XObject (0: unreadable)
-  std::vector<uint32_t> images_;
-  std::vector<std::pair<std::shared_ptr<const PreparedPage>, uint32_t>> deferred_;
+  std::vector<DeferredPage> deferred_;
   std::vector<OutlineItem> outline_;
   std::unique_ptr<WorkerPool> pool_;
   std::deque<std::pair<uint32_t, std::future<std::string>>> pending_;

@@ -26,7 +26,7 @@ struct PdfOptions {
   std::string subject = "FastReport PDF export";
   std::string creator = "FastReport";
   bool compress = true;
-  int compressionLevel = 6;  // zlib 1..9
+  int compressionLevel = 3;  // zlib 1..9: 3 is 15 % larger than 6 at about half its time
   bool outline = false;      // bookmarks from the pages' outline entries
   int threads = 0;           // page stream workers; 0 = one per core
 

@@ -125,8 +125,6 @@ void PageRenderer::drawText(QPainter& p, const PreparedPage& page, const TextIte
     run.setRawFont(rawFont(r.face, r.sizePx));
     run.setGlyphIndexes(ids);
     run.setPositions(positions);
-    run.setUnderline(r.flags & kRunUnderline);
-    run.setStrikeOut(r.flags & kRunStrikeOut);
     p.setPen(qcolor(r.color));
     if (face.syntheticItalic()) {
       p.save();
@@ -138,6 +136,17 @@ void PageRenderer::drawText(QPainter& p, const PreparedPage& page, const TextIte
     p.drawGlyphRun(QPointF(0, 0), run);
     if (face.syntheticBold()) p.drawGlyphRun(QPointF(r.sizePx * 0.03, 0), run);
     if (face.syntheticItalic()) p.restore();
+    // Underline and strike-out from the font's own metrics, as the PDF draws them.
+    const float scale = r.sizePx / static_cast<float>(face.unitsPerEm());
+    const qreal x0 = page.glyphX[r.glyphStart];
+    if (r.flags & kRunUnderline) {
+      const qreal th = std::max(face.underlineThickness() * scale, 0.5f);
+      p.fillRect(QRectF(x0, r.baseline - face.underlinePosition() * scale - th / 2, r.width, th), qcolor(r.color));
+    }
+    if (r.flags & kRunStrikeOut) {
+      const qreal th = std::max(face.strikeoutThickness() * scale, 0.5f);
+      p.fillRect(QRectF(x0, r.baseline - face.strikeoutPosition() * scale - th / 2, r.width, th), qcolor(r.color));
+    }
   }
   p.restore();
 }

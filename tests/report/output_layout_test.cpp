@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "report/fonts.h"
 #include "report/prepared.h"
@@ -221,6 +222,17 @@ TEST(TextLayoutHtml, TagsChangeFaceColourScriptAndAreNotPrinted) {
   EXPECT_EQ(layoutText("<b>x</b>", f, 1000, 100).plainText, "<b>x</b>");
 }
 
+TEST(TextLayoutHtml, ABoldObjectFontStaysBoldAndTagsAddToIt) {
+  TextFormat f = arial();
+  f.font.face = reg().resolve("Arial", true, false);
+  f.allowHtml = true;
+  TextLayout l = layoutText("a<i>b</i>", f, 1000, 100);
+  ASSERT_EQ(l.runs.size(), 2u);
+  EXPECT_EQ(l.runs[0].face, f.font.face);
+  EXPECT_TRUE(reg().face(l.runs[1].face).bold());
+  EXPECT_TRUE(reg().face(l.runs[1].face).italic());
+}
+
 TEST(TextLayoutHtml, NowrapKeepsWordsTogetherAndRemainderReopensTags) {
   TextFormat f = arial();
   f.allowHtml = true;
@@ -261,6 +273,26 @@ TEST(TextLayoutUnderlines, ARuleUnderEveryLinePitchAcrossTheObject) {
     }
   }
   EXPECT_EQ(rules, 3);
+}
+
+TEST(TextLayoutThreads, LayoutsOnSeveralThreadsAgree) {
+  // Faces are created on first use by whichever thread asks first; every thread must see the
+  // same faces and measure the same.
+  const char* families[] = {"Courier New", "Calibri", "Cambria", "Arial Narrow"};
+  std::vector<std::vector<float>> results(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        TextFormat f;
+        f.font.face = reg().resolve(families[i % 4], i % 2, i % 3 == 0);
+        TextLayout l = layoutText("Příliš žluťoučký kůň úpěl ďábelské ódy", f, 150, 100);
+        results[static_cast<size_t>(t)].push_back(l.contentHeight * 1000 + l.xs.back());
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 1; t < 4; ++t) EXPECT_EQ(results[static_cast<size_t>(t)], results[0]);
 }
 
 TEST(TextLayoutInput, MalformedUtf8IsKeptAndNeverOverruns) {

@@ -53,7 +53,7 @@ inline std::string infoField(const std::string& info, const std::string& key) {
   return v;
 }
 
-inline std::string quoted(const std::string& s) { return "'" + s + "'"; }
+inline std::string shellArg(const std::string& s) { return "'" + s + "'"; }
 
 // A small invoice-like report: a title, a header row with a grey fill, Czech item texts, a
 // frame, and "Strana N z M" as a deferred text.
