@@ -16,13 +16,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <set>
 
+#include "report/eval_context.h"
+#include "report/expr_value.h"
 #include "report/fill_fragment.h"
 #include "report/fill_objects.h"
 #include "report/template_bands.h"
+#include "report/template_expr.h"
 #include "util/U_String.h"
 #include "util/datetime.h"
 #include "util/text_file.h"
@@ -42,9 +44,9 @@ struct Cancelled {};
 
 struct GroupNode {
   int header = -1, footer = -1;  // band indices
-  int condition = -1;
+  ExprId condition = -1;
   Value last;
-  int keep = -1;  // id of the KeepTogether block while the group is open
+  int keep = 0;  // id of the KeepTogether block while the group is open
 };
 
 struct DataNode {
@@ -52,18 +54,41 @@ struct DataNode {
   int level = 1;
   DataSet* ds = nullptr;
   bool missing = false;  // names a dataset the data source does not have
-  int filter = -1;
+  ExprId filter = -1;
   int header = -1, footer = -1;
   std::vector<GroupNode> groups;
   std::vector<int> details;
+  std::vector<int> watchers;      // aggregate call sites that count this band's records
   int64_t line = 0, lineAll = 0;  // [Line], [Line#]
+};
+
+// One aggregate call site (SUM(...) in some memo) and its accumulator.
+struct AggregateSite {
+  enum class Scope : uint8_t { Band, Page, Column, Never };
+  AggregateFunction function = AggregateFunction::Sum;
+  ExprId argument = -1;
+  int flags = 0;
+  Scope scope = Scope::Band;
+  Accumulator acc;
+  Accumulator base;  // page and column totals: the state where the page (column) began
+  bool running() const { return flags & 2; }
+};
+
+// A contribution to a page or column total, kept until its page is finished: when the
+// output since some point moves to the next page, its contributions move with it.
+struct FlowEntry {
+  int site = -1;
+  Value value;
 };
 
 struct CPage {
   const ReportPage* page = nullptr;
+  const PageExpressions* expr = nullptr;
   int index = -1;
   BandStructure structure;
   std::vector<CompiledBand> bands;  // same indices as page->bands
+  std::vector<std::vector<int>> resets;  // per band: the aggregate sites it holds (reset after it prints)
+  std::vector<int> nodeOfBand;           // per band: its DataNode, -1 when it is no data band
   std::vector<CompiledView> objects;
   std::vector<DataNode> nodes;
   DataSet* ds = nullptr;
@@ -86,6 +111,7 @@ struct Keep {
   int64_t pageSerial = 0;
   size_t reprints = 0;  // entries of the reprint list that were open before it
   int32_t band = 0;     // the page's band counter at the mark
+  int64_t flowSeq = 0;  // contributions to page totals from here on belong to the block
 };
 
 struct Reprint {
@@ -114,30 +140,50 @@ struct Out {
   double bandRowTop = 0, bandRowHeight = 0;
 };
 
-class Engine : public ObjectHost {
+// Values the host sets for report variables: names and their compiled expressions.
+struct HostVariables {
+  std::vector<std::pair<std::string, ExprId>> values;
+};
+
+class Engine : public ObjectHost, private DataEvalContext {
  public:
-  Engine(const Template& tmpl, DataSetProvider& data, const FillOptions& options, PageSink& sink,
-         std::shared_ptr<PictureStore> pictures, const std::vector<int>* passTotals)
-      : t_(tmpl), data_(data), opt_(options), sink_(sink), pictures_(std::move(pictures)), passTotals_(passTotals) {}
+  Engine(const Template& tmpl, TemplateExpressions& ex, const HostVariables& hostVars, DataSetProvider& data,
+         const FillOptions& options, PageSink& sink, std::shared_ptr<PictureStore> pictures,
+         const std::vector<int>* passTotals)
+      : DataEvalContext(data),
+        t_(tmpl),
+        ex_(ex),
+        hostVars_(hostVars),
+        data_(data),
+        opt_(options),
+        sink_(sink),
+        pictures_(std::move(pictures)),
+        passTotals_(passTotals) {}
 
   FillResult run();
   const std::vector<int>& segmentTotals() const { return segmentTotals_; }
 
   // ObjectHost
-  void memoText(const View& view, int program, std::string& out) override;
-  bool condition(int expression) override;
-  Value value(int expression) override;
+  const Locale& locale() const override { return DataEvalContext::locale(); }
+  void render(const CompiledText& text, const MemoProps* memo, std::string& out, Value* self) override;
+  bool test(ExprId expression, const Value* self) override;
+  Value evaluate(ExprId expression) override;
   double subreport(int page, double width, PreparedPage& fragment) override;
   PictureStore& pictures() override { return *pictures_; }
   std::string pictureFile(const std::string& link) override;
   void warn(const std::string& text) override;
 
  private:
+  // EvalContext
+  Value systemVariable(SystemVariable v) override;
+  Value aggregate(int id, const AggregateSymbol& symbol) override;
+  std::optional<Value> variable(int id, const VariableSymbol& symbol) override;
+  void reportError(int expressionId, const std::string& message) override;
+
   // Compiling.
   void compile();
   void compilePage(CPage& cp);
-  int compileExpression(const std::string& text);
-  int compileText(const View& view);
+  void compileAggregates();
 
   // Page templates.
   void runPage(CPage& cp);
@@ -151,16 +197,17 @@ class Engine : public ObjectHost {
   void handOn(std::shared_ptr<PreparedPage> page);
   void flushHeld();
   void endSegment();
-  void newPage(Keep* moving);
-  void nextColumnOrPage(Keep* moving);
+  void newPage(Keep* moving, int64_t moveSeq);
+  void nextColumnOrPage(Keep* moving, int64_t moveSeq);
   void startColumn(size_t reprintCount);
-  void finishColumn();
+  void finishColumnAt(int64_t moveSeq);
+  void finishPageAt(bool last, int64_t moveSeq);
   bool footerOnThisPage(bool last) const;
   double columnX() const;
 
   // Bands.
-  bool emit(int band);
-  void place(CompiledBand& cb);
+  bool emit(int band, int64_t feedSeq = -1);
+  void place(CompiledBand& cb, int64_t feedSeq);
   void placeAt(CompiledBand& cb, double x, double y);
   void placeFixed(int band);
   double originX() const { return out_.paged ? out_.cp->originX : 0; }
@@ -172,6 +219,7 @@ class Engine : public ObjectHost {
   void closeKeep(int id);
   Keep* findKeep(int id);
   Keep* keepToMove();
+  void addOutline(ExprId expression, double y);
 
   // Data.
   void runData(int node);
@@ -179,8 +227,19 @@ class Engine : public ObjectHost {
   bool detailsEmpty(const DataNode& n);
   void openGroups(DataNode& n, size_t from);
   void closeGroups(DataNode& n, size_t from);
+  bool sameValue(const Value& a, const Value& b);
+
+  // Aggregates.
+  void feed(const DataNode& n, bool visible);
+  void resetAfter(int band);
+  int64_t flowSeq() const { return flowBase_ + static_cast<int64_t>(flowLog_.size()); }
+  void rewindFlow(int64_t moveSeq);
+  void restartFlow(AggregateSite::Scope scope, int64_t moveSeq);
+  void replayFlow(int64_t moveSeq);
 
   const Template& t_;
+  TemplateExpressions& ex_;
+  const HostVariables& hostVars_;
   DataSetProvider& data_;
   const FillOptions& opt_;
   PageSink& sink_;
@@ -203,54 +262,114 @@ class Engine : public ObjectHost {
   bool segmented_ = false;  // page numbers restart somewhere: pages wait for their segment's total
   std::vector<std::shared_ptr<PreparedPage>> segment_;
   std::vector<int> segmentTotals_;
-  int segmentPages_ = 0;
   std::shared_ptr<PreparedPage> held_;  // finished, kept for a following PrintOnPreviousPage
   PreparedPage scratchTail_;
   int nextKeepId_ = 1;
   int64_t runDateTime_ = 0;
   std::vector<int> currentNodes_;
+  const Value* self_ = nullptr;  // [Value] in a highlight condition
+  int variableDepth_ = 0;
+  std::vector<int> hostOf_;      // per variable symbol: index into hostVars_, -1 none, -2 not looked up
+
+  std::vector<AggregateSite> sites_;  // parallel to the program's aggregates
+  std::vector<int> flowSites_;        // sites of page and column footers
+  std::vector<FlowEntry> flowLog_;
+  int64_t flowBase_ = 0;              // sequence number of flowLog_[0]: where the page began
+  int64_t columnStart_ = 0;           // sequence number where the page column began
 };
 
 // ---------------------------------------------------------------------------------------------
-// Compiling
+// Expressions
 
-int Engine::compileExpression(const std::string& text) {
-  (void)text;
-  return -1;
+void Engine::render(const CompiledText& text, const MemoProps* memo, std::string& out, Value* self) {
+  out = ex_.program.render(text, memo, *this, self);
 }
 
-int Engine::compileText(const View& view) {
-  (void)view;
-  return -1;
+bool Engine::test(ExprId expression, const Value* self) {
+  const Value* saved = self_;
+  self_ = self;
+  const bool r = ex_.program.test(expression, *this);
+  self_ = saved;
+  return r;
 }
 
-void Engine::memoText(const View& view, int program, std::string& out) {
-  (void)program;
-  out = view.memo() ? view.memo()->text : std::string();
+Value Engine::evaluate(ExprId expression) {
+  if (expression < 0) return {};
+  return ex_.program.evaluate(expression, *this);
 }
 
-bool Engine::condition(int expression) {
-  (void)expression;
-  return true;
-}
-
-Value Engine::value(int expression) {
-  (void)expression;
+Value Engine::systemVariable(SystemVariable v) {
+  switch (v) {
+    case SystemVariable::Page:
+    case SystemVariable::PageMacro: return Value(int64_t{pageNo_});
+    case SystemVariable::TotalPages:
+      if (passTotals_) {
+        const size_t segment = std::min(segmentTotals_.size(), passTotals_->size() - 1);
+        return Value(int64_t{(*passTotals_)[segment]});
+      }
+      [[fallthrough]];
+    case SystemVariable::TotalPagesMacro: return Value(std::string(kTotalPagesMarkUtf8));
+    case SystemVariable::Line:
+    case SystemVariable::LineMacro: {
+      if (currentNodes_.empty() || !out_.cp) return Value(int64_t{0});
+      const DataNode& n = out_.cp->nodes[static_cast<size_t>(currentNodes_.back())];
+      return Value(v == SystemVariable::Line ? n.line : n.lineAll);
+    }
+    case SystemVariable::Date: return Value(Date{static_cast<int32_t>(runDateTime_ / util::kMsPerDay)});
+    case SystemVariable::Time: return Value(Time{static_cast<int32_t>(runDateTime_ % util::kMsPerDay)});
+    case SystemVariable::Now: return Value(DateTime{runDateTime_});
+    case SystemVariable::CopyName: return Value(std::string());
+    case SystemVariable::SelfValue: return self_ ? *self_ : Value();
+  }
   return {};
+}
+
+Value Engine::aggregate(int id, const AggregateSymbol& symbol) {
+  if (id < 0 || static_cast<size_t>(id) >= sites_.size()) return {};
+  return sites_[static_cast<size_t>(id)].acc.result(symbol.function);
+}
+
+std::optional<Value> Engine::variable(int id, const VariableSymbol& symbol) {
+  if (id < 0) return std::nullopt;
+  if (static_cast<size_t>(id) >= hostOf_.size()) hostOf_.resize(static_cast<size_t>(id) + 1, -2);
+  int& host = hostOf_[static_cast<size_t>(id)];
+  if (host == -2) {
+    host = -1;
+    for (size_t i = 0; i < hostVars_.values.size(); ++i)
+      if (util::SameTextAscii(hostVars_.values[i].first, symbol.name)) host = static_cast<int>(i);
+  }
+  if (host < 0) return std::nullopt;
+  if (variableDepth_ >= 16) throw EvalError("proměnná " + symbol.name + " odkazuje sama na sebe");
+  ++variableDepth_;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{variableDepth_};
+  return ex_.program.evaluate(hostVars_.values[static_cast<size_t>(host)].second, *this);
+}
+
+void Engine::reportError(int expressionId, const std::string& message) {
+  const std::string source = expressionId >= 0 ? ex_.program.source(expressionId) : std::string();
+  warn("Výraz „" + source + "“ nelze vyhodnotit: " + message);
 }
 
 void Engine::warn(const std::string& text) {
   if (warned_.insert(text).second) warnings_.push_back(text);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Compiling
+
 void Engine::compile() {
   for (size_t i = 0; i < t_.pages.size(); ++i) {
     auto cp = std::make_unique<CPage>();
     cp->page = &t_.pages[i];
+    cp->expr = &ex_.pages[i];
     cp->index = static_cast<int>(i);
     pages_.push_back(std::move(cp));
   }
   for (auto& cp : pages_) compilePage(*cp);
+  compileAggregates();
 }
 
 void Engine::compilePage(CPage& cp) {
@@ -258,21 +377,19 @@ void Engine::compilePage(CPage& cp) {
   cp.structure = DeriveBandStructure(p);
   CompileInput in;
   in.tmpl = &t_;
-  in.data = &data_;
   in.host = this;
-  in.expression = [this](const std::string& e) { return compileExpression(e); };
-  in.textProgram = [this](const View& v) { return compileText(v); };
   in.pageIndex = [this](const std::string& name) {
     for (size_t i = 0; i < t_.pages.size(); ++i)
       if (util::SameTextAscii(t_.pages[i].name, name)) return static_cast<int>(i);
     return -1;
   };
   cp.bands.resize(p.bands.size());
+  cp.resets.resize(p.bands.size());
   for (size_t i = 0; i < p.bands.size(); ++i) {
-    compileBand(p.bands[i], static_cast<int>(i), in, cp.bands[i]);
+    compileBand(p.bands[i], static_cast<int>(i), cp.expr->bands[i], in, cp.bands[i]);
     if (p.bands[i].vertical) warn("Svislé pásy se netisknou (pás " + p.bands[i].name + ").");
   }
-  compileObjects(p.objects, in, cp.objects);
+  compileObjects(p.objects, cp.expr->objects, in, cp.objects);
 
   auto dataSetOf = [&](const std::string& component, const std::string& name, bool& missing) -> DataSet* {
     const std::string alias = t_.dataSetAlias(component, name);
@@ -285,20 +402,22 @@ void Engine::compilePage(CPage& cp) {
     return ds;
   };
   cp.ds = dataSetOf(p.dataSet, p.dataSetName, cp.missing);
+  cp.nodeOfBand.assign(p.bands.size(), -1);
   for (const DataBandNode& dn : cp.structure.dataBands) {
     DataNode n;
     const Band& b = p.bands[static_cast<size_t>(dn.band)];
+    cp.nodeOfBand[static_cast<size_t>(dn.band)] = static_cast<int>(cp.nodes.size());
     n.band = dn.band;
     n.level = dn.level;
     n.ds = dataSetOf(b.dataSet, b.dataSetName, n.missing);
-    n.filter = compileExpression(b.filter);
+    n.filter = cp.expr->bands[static_cast<size_t>(dn.band)].filter;
     n.header = dn.header;
     n.footer = dn.footer;
     for (const GroupBands& g : dn.groups) {
       GroupNode gn;
       gn.header = g.header;
       gn.footer = g.footer;
-      gn.condition = compileExpression(p.bands[static_cast<size_t>(g.header)].condition);
+      gn.condition = cp.expr->bands[static_cast<size_t>(g.header)].condition;
       n.groups.push_back(gn);
     }
     n.details = dn.details;
@@ -318,6 +437,54 @@ void Engine::compilePage(CPage& cp) {
   }
 }
 
+// Ties every aggregate call site to the data band whose records it counts and to the band
+// whose printing resets it.
+void Engine::compileAggregates() {
+  const auto& symbols = ex_.program.aggregates();
+  sites_.resize(symbols.size());
+  auto findBand = [&](const std::string& name, CPage*& page) -> int {
+    for (auto& cp : pages_) {
+      for (size_t i = 0; i < cp->page->bands.size(); ++i) {
+        if (util::SameTextAscii(cp->page->bands[i].name, name)) {
+          page = cp.get();
+          return static_cast<int>(i);
+        }
+      }
+    }
+    return -1;
+  };
+  for (size_t id = 0; id < symbols.size(); ++id) {
+    const AggregateSymbol& sym = symbols[id];
+    AggregateSite& site = sites_[id];
+    site.function = sym.function;
+    site.argument = sym.argument;
+    site.flags = sym.flags;
+    CPage* dataPage = nullptr;
+    const int dataBand = sym.band.empty() ? -1 : findBand(sym.band, dataPage);
+    const int node = dataBand >= 0 ? dataPage->nodeOfBand[static_cast<size_t>(dataBand)] : -1;
+    if (node < 0) {
+      warn("Agregace " + sym.text + ": " + (sym.band.empty() ? std::string("není uveden datový pás") : "datový pás " + sym.band + " neexistuje") + ".");
+    } else {
+      dataPage->nodes[static_cast<size_t>(node)].watchers.push_back(static_cast<int>(id));
+    }
+    CPage* sitePage = nullptr;
+    const int siteBand = sym.siteBand.empty() ? -1 : findBand(sym.siteBand, sitePage);
+    if (siteBand < 0) {
+      site.scope = AggregateSite::Scope::Never;
+      continue;
+    }
+    const BandType type = sitePage->page->bands[static_cast<size_t>(siteBand)].type;
+    if (type == BandType::PageFooter) site.scope = AggregateSite::Scope::Page;
+    else if (type == BandType::ColumnFooter) site.scope = AggregateSite::Scope::Column;
+    else site.scope = AggregateSite::Scope::Band;
+    if (site.scope == AggregateSite::Scope::Band) {
+      if (!site.running()) sitePage->resets[static_cast<size_t>(siteBand)].push_back(static_cast<int>(id));
+    } else {
+      flowSites_.push_back(static_cast<int>(id));
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The run
 
@@ -326,6 +493,8 @@ FillResult Engine::run() {
   if (t_.usesScript())
     warn("Skript šablony se nespouští; co by skript změnil, tiskne se podle uložených vlastností šablony.");
   if (t_.dotMatrix) warn("Šablona je určena pro jehličkové tiskárny; tiskne se jako běžná sestava.");
+  for (const Diagnostic& d : ex_.program.diagnostics()) warn(d.message);
+  setConvertNulls(t_.engineOptions.convertNulls);
   compile();
   for (const auto& cp : pages_) {
     if (cp->page->resetPageNumbers) segmented_ = true;
@@ -407,6 +576,7 @@ void Engine::runOnce(CPage& cp) {
     startPage(true);
   }
   const BandStructure& s = cp.structure;
+  addOutline(cp.expr->outline, out_.y);
   if (s.reportTitle >= 0 && !titlePrinted_) {
     titlePrinted_ = true;
     emit(s.reportTitle);
@@ -423,10 +593,11 @@ void Engine::runOnce(CPage& cp) {
     if (sum.band->printAtBottom && sum.band->visible) {
       CompiledBand& cb = cp.bands[static_cast<size_t>(s.reportSummary)];
       const double h = layoutBand(cb, *this, epoch_);
-      if (out_.y + h > out_.limit + kEps) newPage(nullptr);
+      if (out_.y + h > out_.limit + kEps) newPage(nullptr, flowSeq());
       const double h2 = layoutBand(cb, *this, epoch_);
       out_.y = std::max(out_.y, out_.limit - h2);
-      place(cb);
+      place(cb, -1);
+      resetAfter(s.reportSummary);
       emitChildren(s.reportSummary);
     } else {
       emit(s.reportSummary);
@@ -505,7 +676,7 @@ void Engine::startPage(bool first) {
   if (s.overlay >= 0 && !cp.bands[static_cast<size_t>(s.overlay)].band->printOnTop) placeFixed(s.overlay);
   if (!cp.objects.empty()) {
     layoutObjects(cp.objects, cp.width, cp.height, *this, epoch_);
-    drawObjects(cp.objects, *page, static_cast<float>(cp.originX), static_cast<float>(cp.originY), out_.nextBand);
+    drawObjects(cp.objects, *page, static_cast<float>(cp.originX), static_cast<float>(cp.originY), out_.nextBand, *this);
   }
 
   out_.limit = p.endlessHeight ? kEndless : cp.height;
@@ -541,7 +712,7 @@ void Engine::startColumn(size_t reprintCount) {
   starting_ = wasStarting;
 }
 
-void Engine::finishColumn() {
+void Engine::finishColumnAt(int64_t moveSeq) {
   flushBandColumns();
   CPage& cp = *out_.cp;
   if (static_cast<size_t>(out_.column) < out_.columnBottoms.size())
@@ -554,13 +725,16 @@ void Engine::finishColumn() {
     emit(cf);
     starting_ = wasStarting;
   }
+  if (out_.paged) restartFlow(AggregateSite::Scope::Column, moveSeq);
 }
 
-void Engine::finishPage(bool last) {
+void Engine::finishPage(bool last) { finishPageAt(last, flowSeq()); }
+
+void Engine::finishPageAt(bool last, int64_t moveSeq) {
   CPage& cp = *out_.cp;
   const ReportPage& p = *cp.page;
   const BandStructure& s = cp.structure;
-  finishColumn();
+  finishColumnAt(moveSeq);
   double contentBottom = 0;
   for (double b : out_.columnBottoms) contentBottom = std::max(contentBottom, b);
   contentBottom = std::max(contentBottom, out_.y);
@@ -575,6 +749,7 @@ void Engine::finishPage(bool last) {
     out_.footerPlaced = true;
     emitChildren(s.pageFooter);
   }
+  restartFlow(AggregateSite::Scope::Page, moveSeq);
   if (s.overlay >= 0 && cp.bands[static_cast<size_t>(s.overlay)].band->printOnTop) placeFixed(s.overlay);
   starting_ = false;
   PreparedPage& page = *out_.page;
@@ -639,31 +814,36 @@ void Engine::endSegment() {
   segment_.clear();
 }
 
-void Engine::nextColumnOrPage(Keep* moving) {
+// Page and column totals at a break: the footers show what was printed before moveSeq;
+// what comes after it counts on the next page (column).
+void Engine::nextColumnOrPage(Keep* moving, int64_t moveSeq) {
   const size_t reprints = moving ? moving->reprints : out_.reprints.size();
+  rewindFlow(moveSeq);
   if (static_cast<size_t>(out_.column) + 1 < out_.cp->columnX.size()) {
-    finishColumn();
+    finishColumnAt(moveSeq);
     ++out_.column;
     startColumn(reprints);
+    replayFlow(moveSeq);
     return;
   }
-  finishPage(false);
+  finishPageAt(false, moveSeq);
   sendPage();
   // Only the reprints open before the moved block: the block brings its own headers along.
   std::vector<Reprint> all = out_.reprints;
   out_.reprints.resize(std::min(reprints, all.size()));
   startPage(false);
   out_.reprints = std::move(all);
+  replayFlow(moveSeq);
 }
 
 // Breaks the page (or column) because a band does not fit. A kept block that began on this
 // page below its top moves along to the new one.
-void Engine::newPage(Keep* moving) {
+void Engine::newPage(Keep* moving, int64_t moveSeq) {
   flushBandColumns();
   if (!out_.paged) return;
   if (!moving) moving = keepToMove();
   if (!moving) {
-    nextColumnOrPage(nullptr);
+    nextColumnOrPage(nullptr, moveSeq);
     return;
   }
   cutTail(*out_.page, moving->mark, scratchTail_);
@@ -672,7 +852,7 @@ void Engine::newPage(Keep* moving) {
   const int32_t bandsInTail = out_.nextBand - moving->band;
   out_.y = moving->y;
   out_.nextBand = moving->band;
-  nextColumnOrPage(moving);
+  nextColumnOrPage(moving, std::min(moveSeq, moving->flowSeq));
   const double dy = out_.y - moving->y;
   const double dx = columnX() - oldX;
   const PageMark at = markOf(*out_.page);
@@ -711,6 +891,7 @@ int Engine::openKeep(bool active) {
   Keep k;
   k.id = nextKeepId_++;
   k.active = active;
+  k.flowSeq = flowSeq();
   out_.keeps.push_back(k);
   return k.id;
 }
@@ -749,12 +930,15 @@ void Engine::flushBandColumns() {
 }
 
 void Engine::placeAt(CompiledBand& cb, double x, double y) {
-  drawBand(cb, *out_.page, static_cast<float>(originX() + x), static_cast<float>(originY() + y), out_.nextBand);
-  if (cb.outline >= 0) {
-    const Value v = value(cb.outline);
-    if (const std::string* s = std::get_if<std::string>(&v); s && !s->empty())
-      out_.page->addOutline(*s, static_cast<int>(currentNodes_.size()), static_cast<float>(originY() + y));
-  }
+  drawBand(cb, *out_.page, static_cast<float>(originX() + x), static_cast<float>(originY() + y), out_.nextBand, *this);
+  addOutline(cb.expr->outline, y);
+}
+
+void Engine::addOutline(ExprId expression, double y) {
+  if (expression < 0 || !out_.page) return;
+  const std::string text = DefaultText(evaluate(expression), locale());
+  if (!text.empty())
+    out_.page->addOutline(text, static_cast<int>(currentNodes_.size()), static_cast<float>(originY() + y));
 }
 
 // The overlay: at the printable area's origin, under (or over) everything else.
@@ -767,7 +951,7 @@ void Engine::placeFixed(int band) {
 
 // Places the laid-out band at the current position, breaking the page first when it does
 // not fit (and splitting it over pages when it may be split).
-void Engine::place(CompiledBand& cb) {
+void Engine::place(CompiledBand& cb, int64_t feedSeq) {
   const Band& b = *cb.band;
   const bool inFlow = IsDataBand(b.type) || b.type == BandType::Header || b.type == BandType::Footer ||
                       b.type == BandType::GroupHeader || b.type == BandType::GroupFooter || b.type == BandType::Child ||
@@ -783,7 +967,7 @@ void Engine::place(CompiledBand& cb) {
       flushBandColumns();
       out_.bandColumnsOf = nullptr;
       if (out_.paged && out_.y + cb.instHeight > out_.limit + kEps && out_.y > out_.bodyTop + kEps) {
-        newPage(nullptr);
+        newPage(nullptr, feedSeq >= 0 ? feedSeq : flowSeq());
         layoutBand(cb, *this, epoch_);
       }
       out_.bandColumnsOf = &cb;
@@ -802,28 +986,28 @@ void Engine::place(CompiledBand& cb) {
     const double free = out_.limit - out_.y;
     bool split = false;
     if (b.allowSplit && free > 0 && splitBand(cb, free, out_.page, static_cast<float>(originX() + x()),
-                                              static_cast<float>(originY() + out_.y), out_.nextBand)) {
+                                              static_cast<float>(originY() + out_.y), out_.nextBand, *this)) {
       markKeeps();
       out_.y = out_.limit;
       split = true;
     }
     if (!split) {
-      newPage(nullptr);
+      newPage(nullptr, feedSeq >= 0 ? feedSeq : flowSeq());
       layoutBand(cb, *this, epoch_);  // page-dependent values may have changed
     }
     while (out_.y + cb.instHeight > out_.limit + kEps) {
       const double room = out_.limit - out_.y;
       if (split || b.allowSplit) {
         if (room > 0 && splitBand(cb, room, out_.page, static_cast<float>(originX() + x()),
-                                  static_cast<float>(originY() + out_.y), out_.nextBand)) {
+                                  static_cast<float>(originY() + out_.y), out_.nextBand, *this)) {
           markKeeps();
           out_.y = out_.limit;
-          newPage(nullptr);
+          newPage(nullptr, flowSeq());
           split = true;
           continue;
         }
         if (out_.y > out_.bodyTop + kEps) {
-          newPage(nullptr);
+          newPage(nullptr, flowSeq());
           continue;
         }
       }
@@ -842,7 +1026,7 @@ void Engine::emitChildren(int band) {
 }
 
 // Prints a band (and its child chain) for the current data.
-bool Engine::emit(int band) {
+bool Engine::emit(int band, int64_t feedSeq) {
   CPage& cp = *out_.cp;
   CompiledBand& cb = cp.bands[static_cast<size_t>(band)];
   const Band& b = *cb.band;
@@ -859,11 +1043,13 @@ bool Engine::emit(int band) {
       resetPending_ = true;
     }
   }
-  if (b.startNewPage && out_.paged && !starting_ && out_.y > out_.bodyTop + kEps) newPage(nullptr);
+  if (b.startNewPage && out_.paged && !starting_ && out_.y > out_.bodyTop + kEps)
+    newPage(nullptr, feedSeq >= 0 ? feedSeq : flowSeq());
   const bool keepChild = b.keepChild && cp.structure.childOf[static_cast<size_t>(band)] >= 0 && !starting_;
   const int keep = keepChild ? openKeep() : 0;
   layoutBand(cb, *this, epoch_);
-  place(cb);
+  place(cb, feedSeq);
+  resetAfter(band);
   emitChildren(band);
   if (keep) closeKeep(keep);
   return true;
@@ -872,7 +1058,15 @@ bool Engine::emit(int band) {
 // ---------------------------------------------------------------------------------------------
 // Data
 
-bool Engine::rowVisible(DataNode& n) { return n.filter < 0 || condition(n.filter); }
+bool Engine::rowVisible(DataNode& n) { return n.filter < 0 || test(n.filter, nullptr); }
+
+bool Engine::sameValue(const Value& a, const Value& b) {
+  try {
+    return Equal(a, b, locale());
+  } catch (const EvalError&) {
+    return a == b;
+  }
+}
 
 bool Engine::detailsEmpty(const DataNode& n) {
   for (int d : n.details) {
@@ -893,7 +1087,7 @@ bool Engine::detailsEmpty(const DataNode& n) {
 void Engine::openGroups(DataNode& n, size_t from) {
   for (size_t g = from; g < n.groups.size(); ++g) {
     GroupNode& gn = n.groups[g];
-    gn.last = value(gn.condition);
+    gn.last = evaluate(gn.condition);
     ++epoch_;
     const Band& hb = *out_.cp->bands[static_cast<size_t>(gn.header)].band;
     if (hb.keepTogether) gn.keep = openKeep();
@@ -961,7 +1155,7 @@ void Engine::runData(int nodeIndex) {
       if (any) {
         changed = n.groups.size();
         for (size_t g = 0; g < n.groups.size(); ++g) {
-          if (!(value(n.groups[g].condition) == n.groups[g].last)) {
+          if (!sameValue(evaluate(n.groups[g].condition), n.groups[g].last)) {
             changed = g;
             break;
           }
@@ -989,7 +1183,9 @@ void Engine::runData(int nodeIndex) {
     ++n.lineAll;
     if (footer && b.keepFooter) rowKeep = openKeep(false);
     const int togetherKeep = b.keepTogether ? openKeep() : 0;
-    emit(n.band);
+    const int64_t feedSeq = flowSeq();
+    feed(n, b.visible);
+    emit(n.band, feedSeq);
     if (headerKeep) {
       closeKeep(headerKeep);
       headerKeep = 0;
@@ -1021,6 +1217,74 @@ void Engine::runData(int nodeIndex) {
   }
   if (headerKeep) closeKeep(headerKeep);
   currentNodes_.pop_back();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Aggregates
+
+// A record of the data band: every call site counting it takes its value.
+void Engine::feed(const DataNode& n, bool visible) {
+  for (int id : n.watchers) {
+    AggregateSite& site = sites_[static_cast<size_t>(id)];
+    if (!visible && !(site.flags & 1)) continue;
+    Value v;
+    if (site.function == AggregateFunction::Count) site.acc.addRecord();
+    else site.acc.add(v = evaluate(site.argument), locale());
+    if (site.scope == AggregateSite::Scope::Page || site.scope == AggregateSite::Scope::Column)
+      flowLog_.push_back({id, std::move(v)});
+  }
+}
+
+void Engine::resetAfter(int band) {
+  for (int id : out_.cp->resets[static_cast<size_t>(band)]) sites_[static_cast<size_t>(id)].acc.reset();
+}
+
+namespace {
+
+void takeEntry(AggregateSite& site, const FlowEntry& e, const Locale& loc) {
+  if (site.function == AggregateFunction::Count) site.acc.addRecord();
+  else site.acc.add(e.value, loc);
+}
+
+}  // namespace
+
+// Page and column totals as they were at moveSeq.
+void Engine::rewindFlow(int64_t moveSeq) {
+  if (flowSites_.empty()) return;
+  for (int id : flowSites_) sites_[static_cast<size_t>(id)].acc = sites_[static_cast<size_t>(id)].base;
+  const int64_t end = std::min(moveSeq, flowSeq());
+  for (int64_t seq = flowBase_; seq < end; ++seq) {
+    const FlowEntry& e = flowLog_[static_cast<size_t>(seq - flowBase_)];
+    AggregateSite& site = sites_[static_cast<size_t>(e.site)];
+    if (site.scope == AggregateSite::Scope::Column && seq < columnStart_) continue;
+    takeEntry(site, e, locale());
+  }
+}
+
+// The scope's footer has printed: its totals start again (running totals go on) at moveSeq.
+void Engine::restartFlow(AggregateSite::Scope scope, int64_t moveSeq) {
+  if (flowSites_.empty()) return;
+  for (int id : flowSites_) {
+    AggregateSite& site = sites_[static_cast<size_t>(id)];
+    if (site.scope != scope) continue;
+    if (!site.running()) site.acc.reset();
+    site.base = site.acc;
+  }
+  columnStart_ = moveSeq;
+  if (scope == AggregateSite::Scope::Page) {
+    const int64_t drop = std::clamp<int64_t>(moveSeq - flowBase_, 0, static_cast<int64_t>(flowLog_.size()));
+    flowLog_.erase(flowLog_.begin(), flowLog_.begin() + static_cast<std::ptrdiff_t>(drop));
+    flowBase_ += drop;
+  }
+}
+
+// What came after moveSeq counts again, on the new page (column).
+void Engine::replayFlow(int64_t moveSeq) {
+  if (flowSites_.empty()) return;
+  for (int64_t seq = std::max(moveSeq, flowBase_); seq < flowSeq(); ++seq) {
+    const FlowEntry& e = flowLog_[static_cast<size_t>(seq - flowBase_)];
+    takeEntry(sites_[static_cast<size_t>(e.site)], e, locale());
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1081,6 +1345,57 @@ std::string Engine::pictureFile(const std::string& link) {
   }
 }
 
+}  // namespace
+}  // namespace fill
+
+namespace fill {
+namespace {
+
+// True when an expression asks for [TotalPages] (not the page-count macro [TotalPages#]),
+// which is known only after a first pass.
+bool asksTotalPages(const std::string& source) {
+  static const std::string kName = "totalpages";
+  for (size_t i = 0; i + kName.size() <= source.size(); ++i) {
+    if (!util::SameTextAscii(std::string_view(source).substr(i, kName.size()), kName)) continue;
+    const size_t end = i + kName.size();
+    const bool wordStart = i == 0 || !(std::isalnum(static_cast<unsigned char>(source[i - 1])) || source[i - 1] == '_');
+    const bool wordEnd = end == source.size() || !(std::isalnum(static_cast<unsigned char>(source[end])) || source[end] == '_' || source[end] == '#');
+    if (wordStart && wordEnd) return true;
+  }
+  return false;
+}
+
+bool usesTotalPages(const TemplateExpressions& ex) {
+  const ExprProgram& program = ex.program;
+  auto check = [&](ExprId id) { return id >= 0 && asksTotalPages(program.source(id)); };
+  auto checkText = [&](const CompiledText& text) {
+    for (const TextPart& part : text.parts)
+      if (check(part.expression)) return true;
+    return false;
+  };
+  auto checkView = [&](const ViewExpressions& v) {
+    if (checkText(v.text) || check(v.value)) return true;
+    for (ExprId h : v.highlights)
+      if (check(h)) return true;
+    return false;
+  };
+  for (const VariableSymbol& v : program.variables())
+    if (check(v.expression)) return true;
+  for (const AggregateSymbol& a : program.aggregates())
+    if (check(a.argument)) return true;
+  for (const PageExpressions& p : ex.pages) {
+    if (check(p.outline)) return true;
+    for (const ViewExpressions& v : p.objects)
+      if (checkView(v)) return true;
+    for (const BandExpressions& b : p.bands) {
+      if (check(b.condition) || check(b.filter) || check(b.outline)) return true;
+      for (const ViewExpressions& v : b.objects)
+        if (checkView(v)) return true;
+    }
+  }
+  return false;
+}
+
 // Takes pages and forgets them; the first of two passes only counts.
 class CountingSink : public PageSink {
  public:
@@ -1093,21 +1408,26 @@ class CountingSink : public PageSink {
 }  // namespace fill
 
 FillResult FillReport(const Template& tmpl, DataSetProvider& data, const FillOptions& options, PageSink& sink) {
+  TemplateExpressions ex = CompileTemplate(tmpl);
+  fill::HostVariables hostVars;
+  for (const auto& [name, expression] : options.variables)
+    hostVars.values.emplace_back(name, ex.program.compile(expression, {"", name, ""}));
   auto pictures = std::make_shared<PictureStore>();
   FillOptions opts = options;
   if (!opts.runDateTime) opts.runDateTime = util::Now();
-  if (tmpl.engineOptions.doublePass || options.doublePass) {
+  // [TotalPages] is known in a second pass: the first one only counts the pages.
+  if (tmpl.engineOptions.doublePass || options.doublePass || fill::usesTotalPages(ex)) {
     fill::CountingSink counter;
     FillOptions first = opts;
     first.progress = nullptr;
-    fill::Engine pass1(tmpl, data, first, counter, pictures, nullptr);
-    FillResult r1 = pass1.run();
+    fill::Engine pass1(tmpl, ex, hostVars, data, first, counter, pictures, nullptr);
+    const FillResult r1 = pass1.run();
     std::vector<int> totals = pass1.segmentTotals();
     if (totals.empty()) totals.push_back(r1.totalPages);
-    fill::Engine pass2(tmpl, data, opts, sink, pictures, &totals);
+    fill::Engine pass2(tmpl, ex, hostVars, data, opts, sink, pictures, &totals);
     return pass2.run();
   }
-  fill::Engine engine(tmpl, data, opts, sink, pictures, nullptr);
+  fill::Engine engine(tmpl, ex, hostVars, data, opts, sink, pictures, nullptr);
   return engine.run();
 }
 

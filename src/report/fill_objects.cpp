@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "report/fill_fragment.h"
+#include "report/picture.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
 
@@ -181,22 +182,6 @@ void drawShadow(PreparedPage& page, const RectF& r, const FrameStyle& f) {
 
 bool isText(ObjectKind k) { return k == ObjectKind::Memo || k == ObjectKind::SysMemo || k == ObjectKind::Rich; }
 
-// Bytes of an image inside a stored picture: what the engine's graphic classes write (a
-// length-prefixed class name, sometimes a length) in front of the image file, or the bare
-// file. Empty when no known image signature is found near the start.
-std::string_view imageBytes(std::string_view blob) {
-  static constexpr std::string_view kSignatures[] = {
-      std::string_view("\x89PNG", 4), std::string_view("\xFF\xD8\xFF", 3), std::string_view("BM", 2),
-      std::string_view("GIF8", 4), std::string_view("\xD7\xCD\xC6\x9A", 4)};
-  const size_t limit = std::min<size_t>(blob.size(), 64);
-  for (size_t at = 0; at < limit; ++at) {
-    for (std::string_view sig : kSignatures) {
-      if (blob.substr(at, sig.size()) == sig) return blob.substr(at);
-    }
-  }
-  return {};
-}
-
 // Plain text of rich text: the visible characters of an RTF stream without its control
 // words and destinations. Rich text is printed as plain text in the object's own font.
 std::string rtfToText(std::string_view rtf) {
@@ -336,12 +321,15 @@ Paint paintOf(const Fill& fill) {
   return p;
 }
 
-void compileObjects(const std::vector<View>& views, const CompileInput& in, std::vector<CompiledView>& out) {
+void compileObjects(const std::vector<View>& views, const std::vector<ViewExpressions>& exprs, const CompileInput& in,
+                    std::vector<CompiledView>& out) {
   out.clear();
   out.reserve(views.size());
-  for (const View& v : views) {
+  for (size_t i = 0; i < views.size(); ++i) {
+    const View& v = views[i];
     CompiledView c;
     c.view = &v;
+    c.expr = i < exprs.size() ? &exprs[i] : nullptr;
     c.kind = v.kind;
     c.left = v.left;
     c.top = v.top;
@@ -349,10 +337,10 @@ void compileObjects(const std::vector<View>& views, const CompileInput& in, std:
     c.height = v.height;
     c.paint = paintOf(v.fill);
     c.frame = frameStyle(v.frame);
-    if (!v.dataField.empty()) {
-      const std::string alias = in.tmpl->dataSetAlias(v.dataSet, v.dataSetName);
-      c.dataSet = alias.empty() ? nullptr : in.data->find(alias);
-      if (c.dataSet) c.field = c.dataSet->fieldIndex(v.dataField);
+    if (c.expr) {
+      c.literalOnly = c.expr->text.expressionCount == 0;
+      if (c.literalOnly)
+        for (const TextPart& part : c.expr->text.parts) c.literal += part.literal;
     }
     switch (v.kind) {
       case ObjectKind::Memo:
@@ -360,19 +348,19 @@ void compileObjects(const std::vector<View>& views, const CompileInput& in, std:
         const MemoProps& m = *v.memo();
         c.format = textFormat(v, m);
         c.underlinePen = Pen{toArgb(v.frame.color), static_cast<float>(v.frame.width), penStyle(v.frame.style)};
-        c.literal = m.text;
-        c.program = in.textProgram(v);
-        for (const Highlight& h : m.highlights) {
+        if (!c.expr) c.literal = m.text;
+        for (size_t h = 0; h < m.highlights.size(); ++h) {
+          const Highlight& hl = m.highlights[h];
           CompiledHighlight ch;
-          ch.condition = in.expression(h.condition);
+          ch.condition = c.expr && h < c.expr->highlights.size() ? c.expr->highlights[h] : -1;
           if (ch.condition < 0) continue;
-          ch.applyFont = h.applyFont;
-          ch.applyFill = h.applyFill;
-          ch.applyFrame = h.applyFrame;
-          ch.visible = h.visible;
-          ch.font = textFont(h.font);
-          ch.paint = paintOf(h.fill);
-          ch.frame = frameStyle(h.frame);
+          ch.applyFont = hl.applyFont;
+          ch.applyFill = hl.applyFill;
+          ch.applyFrame = hl.applyFrame;
+          ch.visible = hl.visible;
+          ch.font = textFont(hl.font);
+          ch.paint = paintOf(hl.fill);
+          ch.frame = frameStyle(hl.frame);
           c.highlights.push_back(ch);
         }
         break;
@@ -380,49 +368,61 @@ void compileObjects(const std::vector<View>& views, const CompileInput& in, std:
       case ObjectKind::Rich: {
         MemoProps plain;
         c.format = textFormat(v, plain);
+        c.literalOnly = true;
         c.literal = rtfToText(v.rich()->rtf);
         break;
       }
       case ObjectKind::Picture: {
         const PictureProps& p = *v.picture();
-        if (!p.image.empty()) {
-          c.embedded = in.host->pictures().add(p.image.data);
+        auto store = [&](std::string_view bytes) {
+          const std::string_view image = findImage(bytes);
+          if (image.empty()) return;
+          c.embedded = in.host->pictures().add(std::string(image));
           if (auto pic = in.host->pictures().get(c.embedded)) {
             c.embeddedWidth = pic->width;
             c.embeddedHeight = pic->height;
           }
-        }
-        const std::string& link = p.fileLink;
-        if (link.size() > 2 && link.front() == '[' && link.back() == ']') {
-          c.expression = in.expression(link.substr(1, link.size() - 2));
-        } else if (!link.empty() && c.embedded == UINT32_MAX && c.field < 0) {
-          std::string bytes = in.host->pictureFile(link);
-          if (!imageBytes(bytes).empty()) {
-            c.embedded = in.host->pictures().add(std::string(imageBytes(bytes)));
-            if (auto pic = in.host->pictures().get(c.embedded)) {
-              c.embeddedWidth = pic->width;
-              c.embeddedHeight = pic->height;
-            }
-          }
-        }
+        };
+        if (!p.image.empty()) store(p.image.data);
+        // A fixed file link is read once; one with expressions per instance.
+        const bool bound = c.expr && c.expr->value >= 0;
+        if (c.embedded == UINT32_MAX && !bound && c.literalOnly && !c.literal.empty()) store(in.host->pictureFile(c.literal));
         break;
       }
-      case ObjectKind::CheckBox:
-        c.expression = in.expression(v.checkBox()->expression);
-        break;
       case ObjectKind::Subreport:
         c.subreportPage = in.pageIndex(v.subreport()->page);
         if (c.subreportPage < 0)
           in.host->warn("Podsestava " + v.name + " odkazuje na stránku " + v.subreport()->page + ", která neexistuje.");
         break;
       case ObjectKind::Barcode:
-      case ObjectKind::Barcode2D:
-        in.host->warn("Čárové kódy se zatím netisknou (objekt " + v.name + ").");
+      case ObjectKind::Barcode2D: {
+        const BarcodeProps& b = *v.barcode();
+        if (!barcodeTypeFromName(b.barType, c.barcode)) {
+          in.host->warn("Čárový kód " + v.name + " je druhu " + b.barType + ", který se netiskne.");
+          c.skip = true;
+          break;
+        }
+        BarcodeOptions& o = c.barcodeOptions;
+        o.checksum = b.calcCheckSum;
+        o.showText = b.showText;
+        o.rotation = rightAngle(v.rotation);
+        o.moduleWidth = b.autoSize && !isTwoDimensional(c.barcode) ? static_cast<float>(std::max(b.zoom, 0.1)) : 0;
+        o.hAlign = b.hAlign;
+        o.font = textFont(v.font);
+        o.color = toArgb(b.barColor.isNone() ? kBlack : b.barColor);
+        for (const Attribute& a : b.properties) {
+          if (!util::SameTextAscii(a.name, "ErrorLevels")) continue;
+          if (util::SameTextAscii(a.value, "ecM")) o.qrErrorLevel = 2;
+          else if (util::SameTextAscii(a.value, "ecQ")) o.qrErrorLevel = 3;
+          else if (util::SameTextAscii(a.value, "ecH")) o.qrErrorLevel = 4;
+        }
         break;
+      }
       case ObjectKind::Unknown:
         if (v.visible && v.printable)
           in.host->warn("Objekt " + v.name + " (" + v.elementName + ") se netiskne, tento druh objektu není podporován.");
         break;
+      case ObjectKind::CheckBox:
       case ObjectKind::Line:
       case ObjectKind::Shape: break;
     }
@@ -430,15 +430,15 @@ void compileObjects(const std::vector<View>& views, const CompileInput& in, std:
   }
 }
 
-void compileBand(const Band& band, int index, const CompileInput& in, CompiledBand& out) {
+void compileBand(const Band& band, int index, const BandExpressions& exprs, const CompileInput& in, CompiledBand& out) {
   out.band = &band;
   out.index = index;
+  out.expr = &exprs;
   out.width = band.width;
   out.height = band.height;
   out.paint = paintOf(band.fill);
   out.frame = frameStyle(band.frame);
-  compileObjects(band.objects, in, out.objects);
-  out.outline = in.expression(band.outlineText);
+  compileObjects(band.objects, exprs.objects, in, out.objects);
   out.byTop.resize(out.objects.size());
   for (size_t i = 0; i < out.byTop.size(); ++i) out.byTop[i] = static_cast<int>(i);
   auto topOf = [&](int i) {
@@ -508,13 +508,18 @@ void measureText(CompiledView& c, const std::string& text) {
 void layoutText(CompiledView& c, ObjectHost& host, uint64_t epoch) {
   ObjectInstance& I = c.inst;
   const View& v = *c.view;
-  if (c.program >= 0) host.memoText(v, c.program, I.text);
-  else I.text = c.literal;
+  const MemoProps* m = v.memo();
+  if (c.literalOnly) {
+    I.text = c.literal;
+    I.self = Value();
+  } else {
+    host.render(c.expr->text, m, I.text, &I.self);
+  }
 
   I.format = c.format;
   I.paint = c.paint;
   I.frame = &c.frame;
-  if (const MemoProps* m = v.memo()) {
+  if (m) {
     if (m->suppressRepeated || m->duplicates != Duplicates::Show) {
       const bool repeated = c.lastEpoch == epoch && c.lastText == I.text;
       c.lastEpoch = epoch;
@@ -528,7 +533,7 @@ void layoutText(CompiledView& c, ObjectHost& host, uint64_t epoch) {
       }
     }
     for (const CompiledHighlight& h : c.highlights) {
-      if (!host.condition(h.condition)) continue;
+      if (!host.test(h.condition, &I.self)) continue;
       if (!h.visible) {
         I.visible = false;
         return;
@@ -542,21 +547,6 @@ void layoutText(CompiledView& c, ObjectHost& host, uint64_t epoch) {
   measureText(c, I.text);
 }
 
-bool truthy(const Value& v) {
-  return std::visit(
-      [](const auto& x) -> bool {
-        using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, bool>) return x;
-        else if constexpr (std::is_same_v<T, int64_t>) return x != 0;
-        else if constexpr (std::is_same_v<T, double>) return x != 0;
-        else if constexpr (std::is_same_v<T, Currency>) return x.scaled != 0;
-        else if constexpr (std::is_same_v<T, std::string>)
-          return util::SameTextAscii(x, "true") || x == "1" || util::SameTextAscii(x, "T") || util::SameTextAscii(x, "Y");
-        else return false;
-      },
-      v);
-}
-
 void layoutPicture(CompiledView& c, ObjectHost& host) {
   ObjectInstance& I = c.inst;
   I.picture = c.embedded;
@@ -565,19 +555,20 @@ void layoutPicture(CompiledView& c, ObjectHost& host) {
   std::string_view bytes;
   std::string file;
   Value blob;
-  if (c.dataSet && c.field >= 0) {
-    blob = c.dataSet->value(c.field);
+  if (c.expr && c.expr->value >= 0) {
+    // A bound picture shows the field, even when it is empty.
+    blob = host.evaluate(c.expr->value);
     if (const Bytes* b = std::get_if<Bytes>(&blob)) bytes = b->data;
     else if (const std::string* s = std::get_if<std::string>(&blob)) bytes = *s;
-    I.picture = UINT32_MAX;  // a bound picture shows the field, even when it is empty
-  } else if (c.expression >= 0) {
-    const Value link = host.value(c.expression);
-    if (const std::string* s = std::get_if<std::string>(&link); s && !s->empty()) file = host.pictureFile(*s);
+    I.picture = UINT32_MAX;
+  } else if (!c.literalOnly) {
+    host.render(c.expr->text, nullptr, I.text, nullptr);
+    if (!I.text.empty()) file = host.pictureFile(I.text);
     bytes = file;
     I.picture = UINT32_MAX;
   }
   if (!bytes.empty()) {
-    const std::string_view image = imageBytes(bytes);
+    const std::string_view image = findImage(bytes);
     if (!image.empty()) {
       PictureStore& store = host.pictures();
       I.picture = store.add(std::string(image));
@@ -613,9 +604,19 @@ void layoutObject(CompiledView& c, double width, ObjectHost& host, uint64_t epoc
     case ObjectKind::Rich: layoutText(c, host, epoch); break;
     case ObjectKind::Picture: layoutPicture(c, host); break;
     case ObjectKind::CheckBox:
-      if (c.expression >= 0) I.checked = truthy(host.value(c.expression));
-      else if (c.dataSet && c.field >= 0) I.checked = truthy(c.dataSet->value(c.field));
-      else I.checked = v.checkBox()->checked;
+      I.checked = c.expr && c.expr->value >= 0 ? host.test(c.expr->value) : v.checkBox()->checked;
+      break;
+    case ObjectKind::Barcode:
+    case ObjectKind::Barcode2D:
+      if (c.skip) {
+        I.visible = false;
+      } else if (c.expr && c.expr->value >= 0) {
+        I.text = DefaultText(host.evaluate(c.expr->value), host.locale());
+      } else if (c.literalOnly) {
+        I.text = c.literal;
+      } else {
+        host.render(c.expr->text, nullptr, I.text, nullptr);
+      }
       break;
     case ObjectKind::Subreport:
       if (c.subreportPage < 0) break;
@@ -626,8 +627,6 @@ void layoutObject(CompiledView& c, double width, ObjectHost& host, uint64_t epoc
         if (const TextItem* t = std::get_if<TextItem>(&o)) I.fragmentBands = std::max(I.fragmentBands, t->band + 1);
       for (const DeferredText& d : I.fragment->deferred) I.fragmentBands = std::max(I.fragmentBands, d.band + 1);
       break;
-    case ObjectKind::Barcode:
-    case ObjectKind::Barcode2D:
     case ObjectKind::Unknown: I.visible = false; break;
     case ObjectKind::Line:
     case ObjectKind::Shape: break;
@@ -726,31 +725,9 @@ void drawPicture(const CompiledView& c, PreparedPage& page, const RectF& box) {
   const ObjectInstance& I = c.inst;
   if (I.picture == UINT32_MAX || I.pictureWidth <= 0 || I.pictureHeight <= 0 || box.w <= 0 || box.h <= 0) return;
   const PictureProps& p = *c.view->picture();
-  const float pw = static_cast<float>(I.pictureWidth), ph = static_cast<float>(I.pictureHeight);
-  float dw = pw, dh = ph;
-  if (p.stretched) {
-    if (p.keepAspectRatio) {
-      const float s = std::min(box.w / pw, box.h / ph);
-      dw = pw * s;
-      dh = ph * s;
-    } else {
-      dw = box.w;
-      dh = box.h;
-    }
-  }
-  const float dx = p.center ? (box.w - dw) / 2 : 0, dy = p.center ? (box.h - dh) / 2 : 0;
-  RectF dest{box.x + dx, box.y + dy, dw, dh};
-  RectF source{};
-  // A picture larger than its box shows only what the box holds.
-  const float x0 = std::max(dest.x, box.x), y0 = std::max(dest.y, box.y);
-  const float x1 = std::min(dest.x + dest.w, box.x + box.w), y1 = std::min(dest.y + dest.h, box.y + box.h);
-  if (x1 <= x0 || y1 <= y0) return;
-  if (x0 != dest.x || y0 != dest.y || x1 != dest.x + dest.w || y1 != dest.y + dest.h) {
-    const float sx = pw / dw, sy = ph / dh;
-    source = {(x0 - dest.x) * sx, (y0 - dest.y) * sy, (x1 - x0) * sx, (y1 - y0) * sy};
-    dest = {x0, y0, x1 - x0, y1 - y0};
-  }
-  page.addPicture({dest, source, I.picture});
+  const PictureItem item =
+      placePicture(box, I.picture, I.pictureWidth, I.pictureHeight, {p.stretched, p.keepAspectRatio, p.center});
+  if (item.dest.w > 0 && item.dest.h > 0) page.addPicture(item);
 }
 
 void drawCheckBox(const CompiledView& c, PreparedPage& page, const RectF& r) {
@@ -818,7 +795,8 @@ void drawShape(const CompiledView& c, PreparedPage& page, const RectF& r) {
   page.addShape(item);
 }
 
-void drawObject(const CompiledView& c, PreparedPage& page, float x, float y, int32_t bandId, int32_t& nextBand) {
+void drawObject(const CompiledView& c, PreparedPage& page, float x, float y, int32_t bandId, int32_t& nextBand,
+                ObjectHost& host) {
   const ObjectInstance& I = c.inst;
   if (!I.visible) return;
   const RectF box = boxOf(I, x, y);
@@ -870,6 +848,16 @@ void drawObject(const CompiledView& c, PreparedPage& page, float x, float y, int
       drawCheckBox(c, page, box);
       drawFrame(page, box, c.frame);
       return;
+    case ObjectKind::Barcode:
+    case ObjectKind::Barcode2D: {
+      drawShadow(page, box, c.frame);
+      drawPaint(page, box, c.paint);
+      std::string error;
+      if (!I.text.empty() && !addBarcode(page, box, c.barcode, I.text, c.barcodeOptions, &error))
+        host.warn("Čárový kód " + c.view->name + " nelze vytvořit: " + error);
+      drawFrame(page, box, c.frame);
+      return;
+    }
     case ObjectKind::Subreport:
       if (I.fragment) {
         appendFragment(page, *I.fragment, box.x, box.y, nextBand);
@@ -882,15 +870,16 @@ void drawObject(const CompiledView& c, PreparedPage& page, float x, float y, int
 
 }  // namespace
 
-void drawObjects(const std::vector<CompiledView>& objects, PreparedPage& page, float x, float y, int32_t& nextBand) {
+void drawObjects(const std::vector<CompiledView>& objects, PreparedPage& page, float x, float y, int32_t& nextBand,
+                 ObjectHost& host) {
   const int32_t id = nextBand++;
-  for (const CompiledView& c : objects) drawObject(c, page, x, y, id, nextBand);
+  for (const CompiledView& c : objects) drawObject(c, page, x, y, id, nextBand, host);
 }
 
-void drawBand(const CompiledBand& band, PreparedPage& page, float x, float y, int32_t& nextBand) {
+void drawBand(const CompiledBand& band, PreparedPage& page, float x, float y, int32_t& nextBand, ObjectHost& host) {
   const RectF r{x, y, static_cast<float>(band.width), static_cast<float>(band.instHeight)};
   if (!band.paint.none()) drawPaint(page, r, band.paint);
-  drawObjects(band.objects, page, x, y, nextBand);
+  drawObjects(band.objects, page, x, y, nextBand, host);
   if (band.frame.sides) drawFrame(page, r, band.frame);
 }
 
@@ -898,7 +887,7 @@ void drawBand(const CompiledBand& band, PreparedPage& page, float x, float y, in
 
 namespace ventor::report::fill {
 
-bool splitBand(CompiledBand& band, double cut, PreparedPage* page, float x, float y, int32_t& nextBand) {
+bool splitBand(CompiledBand& band, double cut, PreparedPage* page, float x, float y, int32_t& nextBand, ObjectHost& host) {
   enum Part : uint8_t { kAbove, kBelow, kSplitText, kCutLine, kMoveWhole };
   static thread_local std::vector<Part> parts;
   static thread_local std::vector<TextLayout> heads;
@@ -940,7 +929,7 @@ bool splitBand(CompiledBand& band, double cut, PreparedPage* page, float x, floa
       CompiledView& c = band.objects[i];
       ObjectInstance& I = c.inst;
       switch (parts[i]) {
-        case kAbove: drawObject(c, *page, x, y, id, nextBand); break;
+        case kAbove: drawObject(c, *page, x, y, id, nextBand, host); break;
         case kSplitText: {
           const RectF box{x + static_cast<float>(I.x), y + static_cast<float>(I.y), static_cast<float>(I.w),
                           static_cast<float>(cut - I.y)};

@@ -18,9 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "report/dataset.h"
+#include "report/barcode.h"
 #include "report/prepared.h"
 #include "report/template.h"
+#include "report/template_expr.h"
 #include "report/text_layout.h"
 
 namespace ventor::report::fill {
@@ -42,7 +43,7 @@ struct Paint {
 };
 
 struct CompiledHighlight {
-  int condition = -1;  // expression id
+  ExprId condition = -1;
   bool applyFont = false, applyFill = false, applyFrame = false;
   bool visible = true;
   TextFont font;
@@ -55,11 +56,14 @@ struct CompiledHighlight {
 class ObjectHost {
  public:
   virtual ~ObjectHost() = default;
-  // The memo's text for the current rows (expressions evaluated and formatted); a text
-  // that shows the total page count holds kTotalPagesMarkUtf8 in its place.
-  virtual void memoText(const View& view, int program, std::string& out) = 0;
-  virtual bool condition(int expression) = 0;
-  virtual Value value(int expression) = 0;
+  virtual const Locale& locale() const = 0;
+  // A memo's text for the current rows, its expressions evaluated and formatted; a text that
+  // shows the total page count holds kTotalPagesMarkUtf8 in its place. `self` receives the
+  // value of the last expression (the memo's Value).
+  virtual void render(const CompiledText& text, const MemoProps* memo, std::string& out, Value* self) = 0;
+  // A condition (an empty one, -1, is true); `self` is what [Value] means in it.
+  virtual bool test(ExprId expression, const Value* self = nullptr) = 0;
+  virtual Value evaluate(ExprId expression) = 0;
   // Fills the subreport page into `fragment` (cleared first), `width` px wide, and gives
   // its height.
   virtual double subreport(int page, double width, PreparedPage& fragment) = 0;
@@ -80,6 +84,7 @@ struct ObjectInstance {
   Paint paint;
   const FrameStyle* frame = nullptr;
   std::string text;
+  Value self;  // the memo's value
   TextLayout layout;
   uint32_t picture = UINT32_MAX;  // store id, UINT32_MAX = none
   int pictureWidth = 0, pictureHeight = 0;
@@ -91,25 +96,26 @@ struct ObjectInstance {
 struct CompiledView {
   const View* view = nullptr;
   ObjectKind kind = ObjectKind::Memo;
+  bool skip = false;  // a variant the engine does not draw (an unknown barcode type)
   double left = 0, top = 0, width = 0, height = 0;
   Paint paint;
   FrameStyle frame;
 
   // Texts (memos, system memos, rich text as plain text, the text of a barcode).
+  const ViewExpressions* expr = nullptr;  // the object's compiled expressions
   TextFormat format;
   Pen underlinePen;
-  int program = -1;  // the expression engine's compiled text, -1 = literal
+  bool literalOnly = true;  // the text has no expressions: `literal` is all of it
   std::string literal;
   std::vector<CompiledHighlight> highlights;
   std::string lastText;      // SuppressRepeated / Duplicates
   uint64_t lastEpoch = ~0ull;
 
-  // Pictures and check boxes.
-  uint32_t embedded = UINT32_MAX;  // store id of the embedded image
+  // Pictures, barcodes, check boxes, subreports.
+  uint32_t embedded = UINT32_MAX;  // store id of the embedded (or fixed file) image
   int embeddedWidth = 0, embeddedHeight = 0;
-  DataSet* dataSet = nullptr;  // DataField binding
-  int field = -1;
-  int expression = -1;  // check box state, picture file link, barcode value
+  BarcodeType barcode = BarcodeType::Code128;
+  BarcodeOptions barcodeOptions;
   int subreportPage = -1;
 
   ObjectInstance inst;
@@ -124,25 +130,22 @@ struct CompiledBand {
   std::vector<CompiledView> objects;
   std::vector<int> byTop;  // object indices ordered by design top (shifting order)
   bool canGrow = false;    // some object may change its height
-  int outline = -1;        // expression id of OutlineText
+  const BandExpressions* expr = nullptr;
 
   // The current instance.
   double instHeight = 0;
 };
 
-// Compiles the objects of a band (or of a page, for objects placed on it).
+// Compiles the objects of a band (or of a page, for objects placed on it); `exprs` runs
+// parallel to `views`.
 struct CompileInput {
   const Template* tmpl = nullptr;
-  DataSetProvider* data = nullptr;
   ObjectHost* host = nullptr;
-  // Gives the expression id of a bare expression (-1 for an empty one) and the program id
-  // of a memo's text.
-  std::function<int(const std::string&)> expression;
-  std::function<int(const View&)> textProgram;
   std::function<int(const std::string&)> pageIndex;  // subreport target, -1 if none
 };
-void compileObjects(const std::vector<View>& views, const CompileInput& in, std::vector<CompiledView>& out);
-void compileBand(const Band& band, int index, const CompileInput& in, CompiledBand& out);
+void compileObjects(const std::vector<View>& views, const std::vector<ViewExpressions>& exprs, const CompileInput& in,
+                    std::vector<CompiledView>& out);
+void compileBand(const Band& band, int index, const BandExpressions& exprs, const CompileInput& in, CompiledBand& out);
 
 Argb toArgb(Color c);
 // A background and a frame on a rectangle of the page; `top` and `bottom` say whether those
@@ -162,14 +165,15 @@ void layoutObjects(std::vector<CompiledView>& objects, double width, double heig
 // Draws the laid-out instance with its top-left corner at (x, y) on the sheet. Its texts
 // carry the band number nextBand (a subreport's band instances the following ones);
 // nextBand is moved past the numbers used.
-void drawBand(const CompiledBand& band, PreparedPage& page, float x, float y, int32_t& nextBand);
-void drawObjects(const std::vector<CompiledView>& objects, PreparedPage& page, float x, float y, int32_t& nextBand);
+void drawBand(const CompiledBand& band, PreparedPage& page, float x, float y, int32_t& nextBand, ObjectHost& host);
+void drawObjects(const std::vector<CompiledView>& objects, PreparedPage& page, float x, float y, int32_t& nextBand,
+                 ObjectHost& host);
 
 // Splitting a band over pages: draws the part of the instance above `cut` (px from the
 // band's top) and turns the instance into the rest below it: texts that cross the cut are
 // split between lines, lines and frames that cross it are cut, other objects that cross it
 // move whole to the rest. Returns false (drawing nothing) when nothing would be drawn above
 // the cut.
-bool splitBand(CompiledBand& band, double cut, PreparedPage* page, float x, float y, int32_t& nextBand);
+bool splitBand(CompiledBand& band, double cut, PreparedPage* page, float x, float y, int32_t& nextBand, ObjectHost& host);
 
 }  // namespace ventor::report::fill

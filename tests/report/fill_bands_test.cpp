@@ -130,13 +130,11 @@ TEST(FillBands, FirstAndLastPageSwitchesOfPageHeaderAndFooter) {
 TEST(FillBands, MasterDetailSkipsMastersWithoutDetailsUnlessAsked) {
   for (bool printEmpty : {false, true}) {
     Provider data;
-    auto& heads = data.add(std::make_unique<RowsDataSet>(
-        "HLAVICKA", std::vector<FieldDef>{{"ID", FieldKind::Integer}},
-        std::vector<std::vector<Value>>{{Value(int64_t{1})}, {Value(int64_t{2})}, {Value(int64_t{3})}}));
-    auto& items = data.add(std::make_unique<RowsDataSet>(
-        "POLOZKY", std::vector<FieldDef>{{"IDH", FieldKind::Integer}},
-        std::vector<std::vector<Value>>{{Value(int64_t{1})}, {Value(int64_t{1})}, {Value(int64_t{3})}}));
-    items.followMaster(&heads, "ID", "IDH");
+    auto& heads = addRows(data, "HLAVICKA", std::vector<FieldDef>{{"ID", FieldKind::Integer}},
+        std::vector<std::vector<Value>>{{Value(int64_t{1})}, {Value(int64_t{2})}, {Value(int64_t{3})}});
+    auto& items = addRows(data, "POLOZKY", std::vector<FieldDef>{{"IDH", FieldKind::Integer}},
+        std::vector<std::vector<Value>>{{Value(int64_t{1})}, {Value(int64_t{1})}, {Value(int64_t{3})}});
+    items.setMaster(&heads, {"ID"}, {"IDH"});
     Band master = dataBand(BandType::MasterData, "MD", 100, 20, "HLAVICKA", {memo("m", 0, 0, 200, 20, "M")});
     master.printIfDetailEmpty = printEmpty;
     Template t = report({master, dataBand(BandType::DetailData, "DD", 130, 18, "POLOZKY", {memo("m", 20, 0, 200, 18, "D")}),
@@ -159,13 +157,11 @@ TEST(FillBands, MasterDetailSkipsMastersWithoutDetailsUnlessAsked) {
 
 TEST(FillBands, AnInvisibleDataBandStillRunsItsDetails) {
   Provider data;
-  auto& heads = data.add(std::make_unique<RowsDataSet>(
-      "A", std::vector<FieldDef>{{"ID", FieldKind::Integer}},
-      std::vector<std::vector<Value>>{{Value(int64_t{1})}, {Value(int64_t{2})}}));
-  auto& items = data.add(std::make_unique<RowsDataSet>(
-      "B", std::vector<FieldDef>{{"IDH", FieldKind::Integer}},
-      std::vector<std::vector<Value>>{{Value(int64_t{1})}, {Value(int64_t{2})}, {Value(int64_t{2})}}));
-  items.followMaster(&heads, "ID", "IDH");
+  auto& heads = addRows(data, "A", std::vector<FieldDef>{{"ID", FieldKind::Integer}},
+      std::vector<std::vector<Value>>{{Value(int64_t{1})}, {Value(int64_t{2})}});
+  auto& items = addRows(data, "B", std::vector<FieldDef>{{"IDH", FieldKind::Integer}},
+      std::vector<std::vector<Value>>{{Value(int64_t{1})}, {Value(int64_t{2})}, {Value(int64_t{2})}});
+  items.setMaster(&heads, {"ID"}, {"IDH"});
   Band master = dataBand(BandType::MasterData, "MD", 100, 20, "A", {memo("m", 0, 0, 200, 20, "M")});
   master.visible = false;
   master.child = "C";
@@ -222,9 +218,9 @@ TEST(FillBands, KeepTogetherMovesAMasterWithItsDetailsToTheNextPage) {
       heads.push_back({Value(h)});
       for (int i = 0; i < 10; ++i) items.push_back({Value(h)});
     }
-    auto& hs = data.add(std::make_unique<RowsDataSet>("H", std::vector<FieldDef>{{"ID", FieldKind::Integer}}, heads));
-    auto& is = data.add(std::make_unique<RowsDataSet>("I", std::vector<FieldDef>{{"IDH", FieldKind::Integer}}, items));
-    is.followMaster(&hs, "ID", "IDH");
+    auto& hs = addRows(data, "H", std::vector<FieldDef>{{"ID", FieldKind::Integer}}, heads);
+    auto& is = addRows(data, "I", std::vector<FieldDef>{{"IDH", FieldKind::Integer}}, items);
+    is.setMaster(&hs, {"ID"}, {"IDH"});
     Band master = dataBand(BandType::MasterData, "MD", 100, 20, "H", {memo("m", 0, 0, 200, 20, "M")});
     master.keepTogether = keep;
     Template t = report({master, dataBand(BandType::DetailData, "DD", 130, 20, "I", {memo("m", 0, 0, 200, 20, "D")})});

@@ -49,7 +49,7 @@ void addDataSets(const Template& t, const std::string& path, int rows, Provider&
       for (const auto& d : defs) row.push_back(Value(d.name + " " + std::to_string(r + 1)));
       values.push_back(row);
     }
-    data.add(std::make_unique<RowsDataSet>(alias, defs, values));
+    addRows(data, alias, defs, values);
   };
   for (const DataSetRef& d : t.datasets) add(d.dataSetName.empty() ? d.dataSet : d.dataSetName);
   for (const ReportPage& p : t.pages) {

@@ -12,6 +12,7 @@
 
 #include "report/dataset.h"
 #include "report/fill.h"
+#include "report/memory_dataset.h"
 #include "report/prepared.h"
 #include "report/template.h"
 #include "util/U_String.h"
@@ -20,81 +21,15 @@ namespace ventor::report::test {
 
 constexpr double kMm = 96.0 / 25.4;
 
-// Rows in memory; a detail set shows the rows whose key field equals its master's current key.
-class RowsDataSet : public DataSet {
- public:
-  RowsDataSet(std::string name, std::vector<FieldDef> fields, std::vector<std::vector<Value>> rows)
-      : name_(std::move(name)), fields_(std::move(fields)), rows_(std::move(rows)) {}
+using Provider = MemoryDataProvider;
 
-  void followMaster(RowsDataSet* master, std::string masterKey, std::string detailKey) {
-    master_ = master;
-    masterKey_ = master->fieldIndex(masterKey);
-    detailKey_ = fieldIndex(detailKey);
-    byKey_.clear();
-    for (size_t i = 0; i < rows_.size(); ++i) byKey_[keyText(rows_[i][static_cast<size_t>(detailKey_)])].push_back(i);
-  }
-
-  std::string userName() const override { return name_; }
-  const std::vector<FieldDef>& fields() const override { return fields_; }
-  void first() override {
-    visible_.clear();
-    if (!master_) {
-      for (size_t i = 0; i < rows_.size(); ++i) visible_.push_back(i);
-    } else if (!master_->eof()) {
-      auto it = byKey_.find(keyText(master_->value(masterKey_)));
-      if (it != byKey_.end()) visible_ = it->second;
-    }
-    pos_ = 0;
-  }
-  void next() override {
-    if (pos_ < static_cast<int64_t>(visible_.size())) ++pos_;
-  }
-  bool eof() const override { return pos_ >= static_cast<int64_t>(visible_.size()); }
-  int64_t rowCount() override {
-    if (!master_) return static_cast<int64_t>(rows_.size());
-    if (master_->eof()) return 0;
-    auto it = byKey_.find(keyText(master_->value(masterKey_)));
-    return it == byKey_.end() ? 0 : static_cast<int64_t>(it->second.size());
-  }
-  int64_t rowNo() const override { return pos_; }
-  void seek(int64_t rowNo) override { pos_ = std::clamp<int64_t>(rowNo, 0, static_cast<int64_t>(visible_.size())); }
-  Value value(int field) const override {
-    if (eof() || field < 0 || static_cast<size_t>(field) >= fields_.size()) return {};
-    return rows_[visible_[static_cast<size_t>(pos_)]][static_cast<size_t>(field)];
-  }
-
- private:
-  static std::string keyText(const Value& v) {
-    if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
-    if (const auto* t = std::get_if<std::string>(&v)) return *t;
-    return {};
-  }
-
-  std::string name_;
-  std::vector<FieldDef> fields_;
-  std::vector<std::vector<Value>> rows_;
-  std::vector<size_t> visible_;
-  int64_t pos_ = 0;
-  RowsDataSet* master_ = nullptr;
-  int masterKey_ = -1, detailKey_ = -1;
-  std::map<std::string, std::vector<size_t>> byKey_;
-};
-
-class Provider : public DataSetProvider {
- public:
-  RowsDataSet& add(std::unique_ptr<RowsDataSet> ds) {
-    sets_.push_back(std::move(ds));
-    return *sets_.back();
-  }
-  DataSet* find(std::string_view name) override {
-    for (auto& s : sets_)
-      if (util::SameTextAscii(s->userName(), name)) return s.get();
-    return nullptr;
-  }
-
- private:
-  std::vector<std::unique_ptr<RowsDataSet>> sets_;
-};
+// A dataset with the given rows.
+inline MemoryDataSet& addRows(MemoryDataProvider& data, std::string name, std::vector<FieldDef> fields,
+                              const std::vector<std::vector<Value>>& rows) {
+  MemoryDataSet& ds = data.add(std::move(name), std::move(fields));
+  for (const auto& r : rows) ds.addRow(r);
+  return ds;
+}
 
 class CollectSink : public PageSink {
  public:
@@ -204,13 +139,6 @@ inline Template report(std::vector<Band> bands) {
 inline FillResult fill(const Template& t, DataSetProvider& data, CollectSink& sink, FillOptions options = {}) {
   if (!options.runDateTime) options.runDateTime = 45000LL * 86400000LL;
   return FillReport(t, data, options, sink);
-}
-
-// Rows of one string field "T".
-inline std::unique_ptr<RowsDataSet> textRows(std::string name, std::vector<std::string> values) {
-  std::vector<std::vector<Value>> rows;
-  for (auto& v : values) rows.push_back({Value(v)});
-  return std::make_unique<RowsDataSet>(std::move(name), std::vector<FieldDef>{{"T", FieldKind::String}}, std::move(rows));
 }
 
 // Printable area top on the sheet (10 mm margins).
