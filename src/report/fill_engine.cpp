@@ -267,6 +267,7 @@ class Engine : public ObjectHost, private DataEvalContext {
   int nextKeepId_ = 1;
   int64_t runDateTime_ = 0;
   std::vector<int> currentNodes_;
+  int outlineLevel_ = 0;         // nesting of outline entries: page, groups, records with details
   const Value* self_ = nullptr;  // [Value] in a highlight condition
   int variableDepth_ = 0;
   std::vector<int> hostOf_;      // per variable symbol: index into hostVars_, -1 none, -2 not looked up
@@ -576,7 +577,9 @@ void Engine::runOnce(CPage& cp) {
     startPage(true);
   }
   const BandStructure& s = cp.structure;
+  outlineLevel_ = 0;
   addOutline(cp.expr->outline, out_.y);
+  if (cp.expr->outline >= 0) outlineLevel_ = 1;
   if (s.reportTitle >= 0 && !titlePrinted_) {
     titlePrinted_ = true;
     emit(s.reportTitle);
@@ -938,7 +941,7 @@ void Engine::addOutline(ExprId expression, double y) {
   if (expression < 0 || !out_.page) return;
   const std::string text = DefaultText(evaluate(expression), locale());
   if (!text.empty())
-    out_.page->addOutline(text, static_cast<int>(currentNodes_.size()), static_cast<float>(originY() + y));
+    out_.page->addOutline(text, outlineLevel_, static_cast<float>(originY() + y));
 }
 
 // The overlay: at the printable area's origin, under (or over) everything else.
@@ -1092,6 +1095,7 @@ void Engine::openGroups(DataNode& n, size_t from) {
     const Band& hb = *out_.cp->bands[static_cast<size_t>(gn.header)].band;
     if (hb.keepTogether) gn.keep = openKeep();
     emit(gn.header);
+    ++outlineLevel_;
     if (hb.reprintOnNewPage) out_.reprints.push_back({gn.header});
   }
 }
@@ -1100,6 +1104,7 @@ void Engine::closeGroups(DataNode& n, size_t from) {
   for (size_t g = n.groups.size(); g-- > from;) {
     GroupNode& gn = n.groups[g];
     if (gn.footer >= 0) emit(gn.footer);
+    --outlineLevel_;
     const Band& hb = *out_.cp->bands[static_cast<size_t>(gn.header)].band;
     if (hb.reprintOnNewPage) {
       for (size_t i = out_.reprints.size(); i-- > 0;) {
@@ -1190,10 +1195,12 @@ void Engine::runData(int nodeIndex) {
       closeKeep(headerKeep);
       headerKeep = 0;
     }
+    ++outlineLevel_;
     for (int d : n.details) {
       runData(d);
       currentNodes_.back() = nodeIndex;
     }
+    --outlineLevel_;
     if (footer && b.footerAfterEach) emit(n.footer);
     if (togetherKeep) closeKeep(togetherKeep);
     advance();

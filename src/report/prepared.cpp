@@ -140,7 +140,7 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
 
   item.textStart = static_cast<uint32_t>(strings.size());
   const bool whole = shown == layout.lines.size();
-  if (whole && runTextLength == layout.plainText.size() &&
+  if (whole && runTextLength > 0 && runTextLength == layout.plainText.size() &&
       std::string_view(strings).substr(runTextBase, runTextLength) == layout.plainText) {
     // One line as it stands (the common case): the runs' characters are the plain text.
     item.textStart = runTextBase;
