@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -140,6 +141,51 @@ struct Out {
   double bandRowTop = 0, bandRowHeight = 0;
 };
 
+// True when the expression text names the system variable TotalPages: as the value known
+// after a first pass (`macro` false) or as the page-count macro TotalPages# (`macro` true).
+bool namesTotalPages(const std::string& source, bool macro) {
+  static const std::string kName = "totalpages";
+  auto identifierChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t i = 0; i + kName.size() <= source.size(); ++i) {
+    if (!util::SameTextAscii(std::string_view(source).substr(i, kName.size()), kName)) continue;
+    const size_t end = i + kName.size();
+    if (i > 0 && identifierChar(source[i - 1])) continue;
+    const bool hash = end < source.size() && source[end] == '#';
+    if (hash == macro && (hash || end == source.size() || !identifierChar(source[end]))) return true;
+  }
+  return false;
+}
+
+// True when some expression of the template satisfies the predicate.
+template <class Pred>
+bool anyExpression(const TemplateExpressions& ex, Pred pred) {
+  const ExprProgram& program = ex.program;
+  auto check = [&](ExprId id) { return id >= 0 && pred(program.source(id)); };
+  auto checkView = [&](const ViewExpressions& v) {
+    for (const TextPart& part : v.text.parts)
+      if (check(part.expression)) return true;
+    if (check(v.value)) return true;
+    for (ExprId h : v.highlights)
+      if (check(h)) return true;
+    return false;
+  };
+  for (const VariableSymbol& v : program.variables())
+    if (check(v.expression)) return true;
+  for (const AggregateSymbol& a : program.aggregates())
+    if (check(a.argument)) return true;
+  for (const PageExpressions& p : ex.pages) {
+    if (check(p.outline)) return true;
+    for (const ViewExpressions& v : p.objects)
+      if (checkView(v)) return true;
+    for (const BandExpressions& b : p.bands) {
+      if (check(b.condition) || check(b.filter) || check(b.outline)) return true;
+      for (const ViewExpressions& v : b.objects)
+        if (checkView(v)) return true;
+    }
+  }
+  return false;
+}
+
 // Values the host sets for report variables: names and their compiled expressions.
 struct HostVariables {
   std::vector<std::pair<std::string, ExprId>> values;
@@ -249,6 +295,7 @@ class Engine : public ObjectHost, private DataEvalContext {
   std::vector<std::unique_ptr<CPage>> pages_;
   std::vector<std::string> warnings_;
   std::set<std::string> warned_;
+  std::set<int> failedExpressions_;
 
   Out out_;
   int subreportDepth_ = 0;
@@ -350,8 +397,8 @@ std::optional<Value> Engine::variable(int id, const VariableSymbol& symbol) {
 }
 
 void Engine::reportError(int expressionId, const std::string& message) {
-  const std::string source = expressionId >= 0 ? ex_.program.source(expressionId) : std::string();
-  warn("Výraz „" + source + "“ nelze vyhodnotit: " + message);
+  if (expressionId >= 0 && !failedExpressions_.insert(expressionId).second) return;
+  warn(message);
 }
 
 void Engine::warn(const std::string& text) {
@@ -497,11 +544,15 @@ FillResult Engine::run() {
   for (const Diagnostic& d : ex_.program.diagnostics()) warn(d.message);
   setConvertNulls(t_.engineOptions.convertNulls);
   compile();
+  // Page numbers that restart show their own page counts: such pages wait for the end of
+  // their numbering segment before they are handed on.
+  bool restarts = false;
   for (const auto& cp : pages_) {
-    if (cp->page->resetPageNumbers) segmented_ = true;
+    if (cp->page->resetPageNumbers) restarts = true;
     for (const Band& b : cp->page->bands)
-      if (b.type == BandType::GroupHeader && b.resetPageNumbers) segmented_ = true;
+      if (b.type == BandType::GroupHeader && b.resetPageNumbers) restarts = true;
   }
+  segmented_ = restarts && anyExpression(ex_, [](const std::string& src) { return namesTotalPages(src, true); });
 
   ReportInfo info;
   info.title = t_.reportOptions.name;
@@ -1088,6 +1139,7 @@ bool Engine::detailsEmpty(const DataNode& n) {
 }
 
 void Engine::openGroups(DataNode& n, size_t from) {
+  n.line = 0;  // [Line] counts the records of a group
   for (size_t g = from; g < n.groups.size(); ++g) {
     GroupNode& gn = n.groups[g];
     gn.last = evaluate(gn.condition);
@@ -1326,15 +1378,24 @@ double Engine::subreport(int pageIndex, double width, PreparedPage& fragment) {
   return height;
 }
 
+// A picture file named by a template or by data. Links stay inside the picture folder (the
+// package's): a Windows path names a file of the computer that wrote the package, so its
+// file name is looked up there, and a link that leads out of the folder is not followed.
 std::string Engine::pictureFile(const std::string& link) {
-  std::string path = link;
-  std::replace(path.begin(), path.end(), '\\', '/');
-  // A Windows path (C:/...) names a folder of another computer: look for the file by its
-  // name in the picture folder.
-  const bool windowsAbsolute = path.size() > 2 && path[1] == ':' && path[2] == '/';
-  if (windowsAbsolute) path = util::ExtractFileName(path);
-  if (path.empty()) return {};
-  if (path.front() != '/') path = util::IncludeTrailingSlash(opt_.pictureFolder) + path;
+  namespace fs = std::filesystem;
+  std::string name = link;
+  std::replace(name.begin(), name.end(), '\\', '/');
+  const bool windowsAbsolute = name.size() > 2 && name[1] == ':' && name[2] == '/';
+  if (windowsAbsolute || (name.size() > 1 && name[0] == '/' && name[1] == '/')) name = util::ExtractFileName(name);
+  if (name.empty()) return {};
+  std::error_code ec;
+  const fs::path folder = fs::weakly_canonical(fs::path(opt_.pictureFolder.empty() ? "." : opt_.pictureFolder), ec);
+  const fs::path path = fs::weakly_canonical(folder / fs::path(name).relative_path(), ec);
+  const auto [end, rest] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  if (ec || opt_.pictureFolder.empty() || end != folder.end()) {
+    warn("Obrázek " + link + " leží mimo složku sestavy a nenačítá se.");
+    return {};
+  }
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     warn("Obrázek " + link + " nebyl nalezen.");
@@ -1345,7 +1406,7 @@ std::string Engine::pictureFile(const std::string& link) {
     return {};
   }
   try {
-    return util::ReadFileBytes(path);
+    return util::ReadFileBytes(path.string());
   } catch (const util::FileError&) {
     warn("Obrázek " + link + " nelze přečíst.");
     return {};
@@ -1357,51 +1418,6 @@ std::string Engine::pictureFile(const std::string& link) {
 
 namespace fill {
 namespace {
-
-// True when an expression asks for [TotalPages] (not the page-count macro [TotalPages#]),
-// which is known only after a first pass.
-bool asksTotalPages(const std::string& source) {
-  static const std::string kName = "totalpages";
-  for (size_t i = 0; i + kName.size() <= source.size(); ++i) {
-    if (!util::SameTextAscii(std::string_view(source).substr(i, kName.size()), kName)) continue;
-    const size_t end = i + kName.size();
-    const bool wordStart = i == 0 || !(std::isalnum(static_cast<unsigned char>(source[i - 1])) || source[i - 1] == '_');
-    const bool wordEnd = end == source.size() || !(std::isalnum(static_cast<unsigned char>(source[end])) || source[end] == '_' || source[end] == '#');
-    if (wordStart && wordEnd) return true;
-  }
-  return false;
-}
-
-bool usesTotalPages(const TemplateExpressions& ex) {
-  const ExprProgram& program = ex.program;
-  auto check = [&](ExprId id) { return id >= 0 && asksTotalPages(program.source(id)); };
-  auto checkText = [&](const CompiledText& text) {
-    for (const TextPart& part : text.parts)
-      if (check(part.expression)) return true;
-    return false;
-  };
-  auto checkView = [&](const ViewExpressions& v) {
-    if (checkText(v.text) || check(v.value)) return true;
-    for (ExprId h : v.highlights)
-      if (check(h)) return true;
-    return false;
-  };
-  for (const VariableSymbol& v : program.variables())
-    if (check(v.expression)) return true;
-  for (const AggregateSymbol& a : program.aggregates())
-    if (check(a.argument)) return true;
-  for (const PageExpressions& p : ex.pages) {
-    if (check(p.outline)) return true;
-    for (const ViewExpressions& v : p.objects)
-      if (checkView(v)) return true;
-    for (const BandExpressions& b : p.bands) {
-      if (check(b.condition) || check(b.filter) || check(b.outline)) return true;
-      for (const ViewExpressions& v : b.objects)
-        if (checkView(v)) return true;
-    }
-  }
-  return false;
-}
 
 // Takes pages and forgets them; the first of two passes only counts.
 class CountingSink : public PageSink {
@@ -1423,7 +1439,8 @@ FillResult FillReport(const Template& tmpl, DataSetProvider& data, const FillOpt
   FillOptions opts = options;
   if (!opts.runDateTime) opts.runDateTime = util::Now();
   // [TotalPages] is known in a second pass: the first one only counts the pages.
-  if (tmpl.engineOptions.doublePass || options.doublePass || fill::usesTotalPages(ex)) {
+  auto asks = [](bool macro) { return [macro](const std::string& src) { return fill::namesTotalPages(src, macro); }; };
+  if (tmpl.engineOptions.doublePass || options.doublePass || fill::anyExpression(ex, asks(false))) {
     fill::CountingSink counter;
     FillOptions first = opts;
     first.progress = nullptr;

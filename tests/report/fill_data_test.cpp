@@ -3,11 +3,13 @@
 // keep their double quotes).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <numeric>
 
 #include "fill_support.h"
 #include "report/fr3.h"
 #include "util/datetime.h"
+#include "util/text_file.h"
 
 namespace ventor::report::test {
 namespace {
@@ -328,6 +330,153 @@ TEST(FillData, ExpressionFaultsAreShownAndReportedOnce) {
   EXPECT_NE(texts[0].find("[!"), std::string::npos);
   EXPECT_NE(texts[0].find("[?Neznama]"), std::string::npos);
   EXPECT_EQ(r.warnings.size(), 2u);
+}
+
+}  // namespace
+}  // namespace ventor::report::test
+
+namespace ventor::report::test {
+namespace {
+
+TEST(FillData, LineCountsWithinAGroupAndLineMacroAcrossGroups) {
+  Template t = xmlReport(b("TfrxGroupHeader", "GH", 10, 20, "Condition='P.\"Kat\"'", m("h", 0, 0, 200, 20, "[P.\"Kat\"]")) +
+                         b("TfrxMasterData", "MD", 40, 20, "DataSetName='P'", m("r", 0, 0, 200, 20, "[Line] [Line#]")));
+  Provider data;
+  products(data);
+  CollectSink sink;
+  fill(t, data, sink);
+  EXPECT_EQ(allOf(sink), (std::vector<std::string>{"A", "1 1", "2 2", "3 3", "B", "1 4", "2 5"}));
+}
+
+TEST(FillData, FooterAfterEachAndKeepFooter) {
+  // FooterAfterEach: the footer follows every record.
+  {
+    Template t = xmlReport(b("TfrxMasterData", "MD", 10, 20, "DataSetName='P' FooterAfterEach='True'",
+                             m("r", 0, 0, 200, 20, "[P.\"Name\"]")) +
+                           b("TfrxFooter", "F", 40, 20, "", m("f", 0, 0, 200, 20, "—")));
+    Provider data;
+    products(data);
+    CollectSink sink;
+    fill(t, data, sink);
+    EXPECT_EQ(allOf(sink), (std::vector<std::string>{"jedna", "—", "dva", "—", "tři", "—", "čtyři", "—", "pět", "—"}));
+  }
+  // KeepFooter: the last record goes to the next page with the footer that does not fit.
+  for (bool keep : {false, true}) {
+    const int rows = static_cast<int>(kPrintableHeight / 20);  // the footer does not fit after them
+    Template t = xmlReport(b("TfrxMasterData", "MD", 10, 20,
+                             "RowCount='" + std::to_string(rows) + "'" + (keep ? " KeepFooter='True'" : ""),
+                             m("r", 0, 0, 200, 20, "[Line]")) +
+                           b("TfrxFooter", "F", 40, 20, "", m("f", 0, 0, 200, 20, "Konec")));
+    Provider data;
+    CollectSink sink;
+    fill(t, data, sink);
+    ASSERT_EQ(sink.pages.size(), 2u);
+    if (keep) {
+      EXPECT_EQ(allTexts(*sink.pages[1]), (std::vector<std::string>{std::to_string(rows), "Konec"}));
+    } else {
+      EXPECT_EQ(allTexts(*sink.pages[1]), (std::vector<std::string>{"Konec"}));
+    }
+  }
+}
+
+TEST(FillData, ColumnFootersTotalTheirOwnColumn) {
+  Template t = xmlReport(
+      b("TfrxMasterData", "MD", 10, 100, "DataSetName='V'", m("r", 0, 0, 100, 20, "[V.\"N\"]")) +
+          b("TfrxColumnFooter", "CF", 300, 20, "", m("f", 0, 0, 100, 20, "Σ [SUM(&lt;V.\"N\"&gt;,MD)]")),
+      "", "Columns='2' ColumnWidth='95'");
+  Provider data;
+  std::vector<std::vector<Value>> rows;
+  for (int64_t i = 1; i <= 30; ++i) rows.push_back({i});
+  addRows(data, "V", {{"N", FieldKind::Integer}}, rows);
+  CollectSink sink;
+  fill(t, data, sink);
+  const int perColumn = static_cast<int>((kPrintableHeight - 20) / 100);
+  ASSERT_EQ(perColumn, 10);
+  ASSERT_EQ(sink.pages.size(), 2u);
+  const auto footers = find(*sink.pages[0], "Σ 55");
+  ASSERT_EQ(footers.size(), 1u);
+  EXPECT_NEAR(footers[0].box.y, top0() + kPrintableHeight - 20, 0.01);
+  EXPECT_EQ(find(*sink.pages[0], "Σ 155").size(), 1u);
+  EXPECT_EQ(find(*sink.pages[1], "Σ 255").size(), 1u);
+}
+
+TEST(FillData, APageWithADatasetPrintsOncePerRecord) {
+  Template t = xmlReport(b("TfrxReportTitle", "T", 0, 20, "", m("t", 0, 0, 300, 20, "Firma [F.\"Name\"]")) +
+                             b("TfrxPageFooter", "PF", 200, 20, "", m("f", 0, 0, 300, 20, "[Page#]")),
+                         "", "DataSetName='F'");
+  Provider data;
+  addRows(data, "F", {{"Name", FieldKind::String}}, {{std::string("Alfa")}, {std::string("Beta")}});
+  CollectSink sink;
+  fill(t, data, sink);
+  ASSERT_EQ(sink.pages.size(), 2u);
+  EXPECT_EQ(allTexts(*sink.pages[0]), (std::vector<std::string>{"Firma Alfa", "1"}));
+  EXPECT_EQ(allTexts(*sink.pages[1]), (std::vector<std::string>{"Firma Beta", "2"}));
+}
+
+TEST(FillData, ThreeDataLevelsFollowTheirMasters) {
+  Template t = xmlReport(
+      b("TfrxMasterData", "M", 10, 20, "DataSetName='A'", m("a", 0, 0, 200, 20, "[A.\"K\"]")) +
+      b("TfrxDetailData", "D", 40, 20, "DataSetName='B'", m("b", 0, 0, 200, 20, "[B.\"K\"]")) +
+      b("TfrxSubdetailData", "S", 70, 20, "DataSetName='C'", m("c", 0, 0, 200, 20, "[C.\"K\"]")) +
+      b("TfrxFooter", "FS", 100, 20, "", m("fs", 0, 0, 200, 20, "[COUNT(S)]")));
+  Provider data;
+  auto& a = addRows(data, "A", {{"K", FieldKind::String}}, {{std::string("a1")}, {std::string("a2")}});
+  auto& bb = addRows(data, "B", {{"K", FieldKind::String}, {"A", FieldKind::String}},
+                     {{std::string("b1"), std::string("a1")}, {std::string("b2"), std::string("a2")},
+                      {std::string("b3"), std::string("a2")}});
+  auto& c = addRows(data, "C", {{"K", FieldKind::String}, {"B", FieldKind::String}},
+                    {{std::string("c1"), std::string("b1")}, {std::string("c2"), std::string("b1")},
+                     {std::string("c3"), std::string("b3")}});
+  bb.setMaster(&a, {"K"}, {"A"});
+  c.setMaster(&bb, {"K"}, {"B"});
+  CollectSink sink;
+  fill(t, data, sink);
+  // b2 has no sub-details: it is skipped, and so its subdetail footer.
+  EXPECT_EQ(allOf(sink), (std::vector<std::string>{"a1", "b1", "c1", "c2", "2", "a2", "b3", "c3", "1"}));
+}
+
+TEST(FillData, PicturesFromFileLinksAndRichTextAsPlainText) {
+  static const unsigned char kPng[] = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+      0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49,
+      0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xC9, 0xFE, 0x92, 0xEF,
+      0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  const std::string folder = testing::TempDir() + "fill_pictures";
+  std::filesystem::create_directories(folder);
+  util::WriteFileAtomic(folder + "/logo.png", std::string_view(reinterpret_cast<const char*>(kPng), sizeof kPng));
+  Template t = xmlReport(b("TfrxMasterData", "MD", 10, 60, "DataSetName='D'",
+                           "<TfrxPictureView Name='Fixed' Left='0' Top='0' Width='40' Height='40' "
+                           "FileLink='C:\\Firma\\logo.png'/>"
+                           "<TfrxPictureView Name='ByRow' Left='50' Top='0' Width='40' Height='40' "
+                           "FileLink='[D.\"Soubor\"]'/>"));
+  View rich;
+  rich.kind = ObjectKind::Rich;
+  rich.elementName = "TfrxRichView";
+  rich.name = "Rich";
+  rich.left = 100;
+  rich.width = 300;
+  rich.height = 40;
+  rich.props = RichProps{"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\generator X;}\\f0 Dobr\\'fd den\\par "
+                         "\\b tu\\u269?ne\\b0  {\\i p\\u237?smo}}"};
+  t.pages[0].bands[0].objects.push_back(rich);
+  Provider data;
+  addRows(data, "D", {{"Soubor", FieldKind::String}},
+          {{std::string("logo.png")}, {std::string("neni.png")}, {std::string("../../etc/passwd")}});
+  CollectSink sink;
+  FillOptions o;
+  o.pictureFolder = folder;
+  const FillResult r = fill(t, data, sink, o);
+  int pictures = 0;
+  for (const auto& page : sink.pages)
+    for (const auto& obj : page->objects) pictures += std::holds_alternative<PictureItem>(obj);
+  // The fixed link on each of the 3 records, the row's own link once.
+  EXPECT_EQ(pictures, 4);
+  EXPECT_EQ(sink.info_.pictures->size(), 1u);
+  EXPECT_EQ(find(*sink.pages[0], "Dobrý den\ntučne písmo").size(), 3u);
+  // The missing file is reported; a link out of the picture folder is not followed.
+  ASSERT_EQ(r.warnings.size(), 2u);
+  EXPECT_NE(r.warnings[0].find("neni.png"), std::string::npos);
+  EXPECT_NE(r.warnings[1].find("mimo složku"), std::string::npos);
 }
 
 }  // namespace
