@@ -1,6 +1,7 @@
 #include "report/fill_fragment.h"
 
-#include <type_traits>
+#include <variant>
+#include <vector>
 
 namespace ventor::report::fill {
 

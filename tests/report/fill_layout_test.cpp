@@ -5,6 +5,8 @@
 #include "fill_support.h"
 #include "report/text_layout.h"
 
+#include <random>
+
 namespace ventor::report::test {
 namespace {
 
@@ -306,6 +308,36 @@ TEST(FillLayout, CheckBoxesDrawTheirMark) {
   fill(t, data, sink);
   // Checked: a cross (2 lines) and the frame (4); unchecked (empty style): the frame only.
   EXPECT_EQ(linesOf(*sink.pages[0]).size(), 10u);
+}
+
+}  // namespace
+}  // namespace ventor::report::test
+
+namespace ventor::report::test {
+namespace {
+
+// Rich text comes from the template as it is: whatever its bytes, it prints as some text.
+TEST(FillLayout, RichTextOfAnyBytesIsPrintedWithoutFault) {
+  std::mt19937 rng(11);
+  const std::string pieces[] = {"{", "}", "\\", "\\'", "\\u", "-", "9", "65", "\\par", "\\*", "\\fonttbl", "x", "\xC3",
+                                "\\'e8", "\\u-3999999?", "\\uc0", "{\\*\\x ", "\r\n", " "};
+  for (int round = 0; round < 300; ++round) {
+    std::string rtf = "{\\rtf1 ";
+    const int n = static_cast<int>(rng() % 60);
+    for (int i = 0; i < n; ++i) rtf += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+    View rich;
+    rich.kind = ObjectKind::Rich;
+    rich.elementName = "TfrxRichView";
+    rich.name = "Rich";
+    rich.width = 300;
+    rich.height = 40;
+    rich.props = RichProps{rtf};
+    Template t = report({once({rich})});
+    Provider data;
+    CollectSink sink;
+    fill(t, data, sink);
+    ASSERT_EQ(sink.pages.size(), 1u) << rtf;
+  }
 }
 
 }  // namespace
