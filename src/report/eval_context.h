@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/dataset.h"
@@ -83,6 +84,8 @@ class EvalContext {
     (void)id, (void)symbol;
     return std::nullopt;
   }
+  // The band being laid out (its name), for messages; empty outside bands.
+  virtual std::string_view currentBand() const { return {}; }
   // An expression failed while being evaluated; it yields a marker. Called for every
   // failure: implementations keep one report per expression.
   virtual void reportError(int expressionId, const std::string& message) { (void)expressionId, (void)message; }
@@ -101,6 +104,7 @@ class DataEvalContext : public EvalContext {
   void setAggregate(int id, Value value);
   // A host value for a variable, by name (ASCII case-insensitive).
   void setVariable(const std::string& name, Value value);
+  void setCurrentBand(std::string name) { band_ = std::move(name); }
   // The failures reported, one per expression, in order.
   const std::vector<std::string>& errors() const { return errors_; }
 
@@ -109,6 +113,7 @@ class DataEvalContext : public EvalContext {
   Value systemVariable(SystemVariable v) override { return system_[static_cast<size_t>(v)]; }
   Value aggregate(int id, const AggregateSymbol& symbol) override;
   std::optional<Value> variable(int id, const VariableSymbol& symbol) override;
+  std::string_view currentBand() const override { return band_; }
   void reportError(int expressionId, const std::string& message) override;
 
  private:
@@ -125,6 +130,7 @@ class DataEvalContext : public EvalContext {
   std::array<Value, kSystemVariableCount> system_;
   std::vector<Value> aggregates_;
   std::vector<std::pair<std::string, Value>> variables_;
+  std::string band_;
   std::vector<std::string> errors_;
   std::set<int> reported_;
 };

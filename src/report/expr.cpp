@@ -479,7 +479,16 @@ class ExprParser {
     if (util::SameTextAscii(word, "True")) return constant(true);
     if (util::SameTextAscii(word, "False")) return constant(false);
     if (util::SameTextAscii(word, "Null") || util::SameTextAscii(word, "nil")) return constant(Value{});
-    if (peek() == '(') return call(word);
+    if (peek() == '(') {
+      // Date(), Time(), Now(): the system variables written as calls.
+      size_t k = pos_ + 1;
+      while (k < s_.size() && s_[k] == ' ') ++k;
+      if (k < s_.size() && s_[k] == ')' && FindSystem(word) && !builtin::Find(word)) {
+        pos_ = k + 1;
+        return name(word);
+      }
+      return call(word);
+    }
     if (pos_ < s_.size() && s_[pos_] == '.' && pos_ + 1 < s_.size() && IsIdentStart(s_[pos_ + 1])) {
       // Name.Property: a field of a known dataset, else a property of a report object.
       size_t k = pos_;
@@ -648,6 +657,13 @@ struct ExprProgram::Frame {
 
 namespace {
 
+// "Výraz „…“ (pás …): " for run-time reports.
+std::string Where(const std::string& source, const EvalContext& ctx) {
+  std::string w = "Výraz „" + source + "“";
+  if (!ctx.currentBand().empty()) w += " (pás " + std::string(ctx.currentBand()) + ")";
+  return w + ": ";
+}
+
 class EvalDepth {
  public:
   explicit EvalDepth(int& depth) : depth_(depth) {
@@ -750,13 +766,15 @@ Value ExprProgram::evaluate(ExprId id, EvalContext& ctx) const {
   const Expr& e = exprs_[static_cast<size_t>(id)];
   if (e.root < 0) return {};
   Frame f{ctx, ctx.locale(), id};
+  std::string failure;
   try {
     return eval(e.root, f);
   } catch (const EvalError& err) {
-    ctx.reportError(id, "Výraz „" + e.source + "“: " + err.what());
+    failure = err.what();
   } catch (const FormatError& err) {
-    ctx.reportError(id, "Výraz „" + e.source + "“: " + err.what());
+    failure = err.what();
   }
+  ctx.reportError(id, Where(e.source, ctx) + failure);
   return Marker('!', e.source);
 }
 
@@ -778,7 +796,7 @@ Value ExprProgram::variableValue(int id, Frame& f) const {
     return result;
   }
   if (v.declared) return {};
-  f.ctx.reportError(f.id, "Výraz „" + exprs_[static_cast<size_t>(f.id)].source + "“: neznámý název " + v.name + ".");
+  f.ctx.reportError(f.id, Where(exprs_[static_cast<size_t>(f.id)].source, f.ctx) + "neznámý název " + v.name + ".");
   return Marker('?', v.name);
 }
 

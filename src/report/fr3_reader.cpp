@@ -554,14 +554,10 @@ std::string FindRtf(const Attributes& attrs) {
 // ---------------------------------------------------------------------------------------------
 // The mapping
 
-const std::map<std::string_view, ObjectKind>& ObjectKinds() {
-  static const std::map<std::string_view, ObjectKind> kinds = {
-      {"TfrxMemoView", ObjectKind::Memo},         {"TfrxSysMemoView", ObjectKind::SysMemo},
-      {"TfrxLineView", ObjectKind::Line},         {"TfrxShapeView", ObjectKind::Shape},
-      {"TfrxPictureView", ObjectKind::Picture},   {"TfrxBarCodeView", ObjectKind::Barcode},
-      {"TfrxBarcode2DView", ObjectKind::Barcode2D}, {"TfrxCheckBoxView", ObjectKind::CheckBox},
-      {"TfrxSubreport", ObjectKind::Subreport},   {"TfrxRichView", ObjectKind::Rich}};
-  return kinds;
+ObjectKind KindOfElement(std::string_view name) {
+  for (int k = 0; k < static_cast<int>(ObjectKind::Unknown); ++k)
+    if (ElementName(static_cast<ObjectKind>(k)) == name) return static_cast<ObjectKind>(k);
+  return ObjectKind::Unknown;
 }
 
 class Mapper {
@@ -611,29 +607,28 @@ class Mapper {
       diags_.add(root.line, "Výrazy v jazyce " + t.scriptLanguage + " nejsou podporovány; čtou se jako PascalScript.");
     t.events = b.events();
 
-    bool listsFromElements = false;
+    // The list elements of newer files replace what a PropData stream held.
+    bool datasetElement = false, variableElement = false;
     for (const Node& c : root.children) {
       if (c.name == "Datasets") {
-        if (!listsFromElements) t.datasets.clear();
+        if (!datasetElement) t.datasets.clear();
+        datasetElement = true;
         datasets(c, t);
       } else if (c.name == "Variables") {
-        if (!listsFromElements) t.variables.clear(), t.variableCategories.clear();
+        if (!variableElement) t.variables.clear(), t.variableCategories.clear();
+        variableElement = true;
         variables(c, t);
       } else if (c.name == "TfrxDataPage") {
         t.dataPage = ToElement(c);
-        continue;
       } else if (c.name == "TfrxReportPage") {
         t.pages.push_back(page(c));
-        continue;
       } else {
         if (c.name == "TfrxDialogPage")
           diags_.add(c.line, "Dialogová stránka se nezobrazuje; hodnoty jejích prvků zůstanou prázdné.");
         else if (!(c.attrs.empty() && c.children.empty()))
           diags_.add(c.line, "Prvek " + c.name + " není podporován, zůstane beze změny.");
         t.extraChildren.push_back(ToElement(c));
-        continue;
       }
-      listsFromElements = true;
     }
     t.extra = b.rest();
     ResolveParentFonts(t);
@@ -846,9 +841,8 @@ class Mapper {
 
   View view(const Node& n) {
     View v;
-    auto kind = ObjectKinds().find(n.name);
-    v.kind = kind == ObjectKinds().end() ? ObjectKind::Unknown : kind->second;
-    v.elementName = n.name;
+    v.kind = KindOfElement(n.name);
+    if (v.kind == ObjectKind::Unknown) v.elementName = n.name;
     Bag b(n, diags_);
     b.str("Name", v.name);
     b.num("Left", v.left);

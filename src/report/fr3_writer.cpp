@@ -274,7 +274,7 @@ XmlElement ViewElement(const View& v) {
   }
   a.all(v.events);
   a.all(v.extra);
-  XmlElement e = Element(v.elementName, a);
+  XmlElement e = Element(v.kind == ObjectKind::Unknown ? v.elementName : std::string(ElementName(v.kind)), a);
   e.children = std::move(children);
   for (const XmlElement& c : v.extraChildren) e.children.push_back(c);
   return e;

@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Firma", Str("ACME s.r.o.")}, Case{"<Firma> + '!'", Str("ACME s.r.o.!")},
         Case{"<Dvojnásobek>", Cur(3001)}, Case{"<Čtyřnásobek>", Cur(6002)}, Case{"<Prázdná>", Value{}},
         Case{"<Page#>", int64_t{2}}, Case{"Page", int64_t{2}}, Case{"<TotalPages>", int64_t{5}},
-        Case{"<Line> mod 2 = 1", true}, Case{"Date", Day(2024, 3, 15)}, Case{"Pi > 3.14", true}));
+        Case{"<Line> mod 2 = 1", true}, Case{"Date", Day(2024, 3, 15)}, Case{"Date()", Day(2024, 3, 15)},
+        Case{"Time ( )", Value{Time{(10 * 60 + 30) * 60000}}}, Case{"Pi > 3.14", true}, Case{"Pi() < 3.15", true}));
 
 INSTANTIATE_TEST_SUITE_P(
     Functions, EvalTest,
@@ -236,6 +237,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"FormatDateTime('dd.mm.yyyy', 'x')", "není datum"},
                       ErrorCase{"Format('%d %d', [1])", "více míst"}, ErrorCase{"Kruh1", "sama na sebe"},
                       ErrorCase{"Ord('')", "Ord"}, ErrorCase{"Chr(-1)", "neexistuje"}));
+
+TEST(Eval, ReportsNameTheCurrentBand) {
+  Data data;
+  Ctx ctx(data.provider);
+  ctx.setCurrentBand("MasterData1");
+  ExprProgram program;
+  program.evaluate(program.compile("1 div 0"), ctx);
+  ASSERT_EQ(ctx.errors().size(), 1u);
+  EXPECT_EQ(ctx.errors()[0], "Výraz „1 div 0“ (pás MasterData1): Dělení nulou.");
+}
 
 TEST(Eval, UnknownNameGivesMarkerUnlessTheHostSetsIt) {
   Data data;

@@ -455,6 +455,18 @@ TEST(Reader, PropDataListsOfOlderFiles) {
   EXPECT_EQ(ReadTemplate(WriteTemplate(t)), t);
 }
 
+TEST(Reader, ListElementsReplaceThePropDataLists) {
+  std::string stream;
+  fr3::AppendStringListProperty(stream, "Datasets", {R"( DataSet="old" DataSetName="Old")"});
+  fr3::AppendStringListProperty(stream, "Variables", {R"( Name="OldVar" Value="1")"});
+  Template t = ReadTemplate("<TfrxReport PropData=\"" + fr3::HexEncode(stream) +
+                            "\"><Variables><item Name=\"New\" Value=\"2\"/></Variables></TfrxReport>");
+  ASSERT_EQ(t.datasets.size(), 1u);  // no <Datasets>: the stream's list stands
+  EXPECT_EQ(t.datasets[0].dataSetName, "Old");
+  ASSERT_EQ(t.variables.size(), 1u);
+  EXPECT_EQ(t.variables[0].name, "New");
+}
+
 TEST(Reader, BrokenPropDataIsKeptAndReported) {
   std::vector<Diagnostic> diags;
   Template t = ReadTemplate(R"(<TfrxReport PropData="0844617461736574730101"/>)", &diags);
@@ -618,6 +630,54 @@ TEST(Reader, EveryKnownPropertyRoundTrips) {
   // Field by field where a difference would be hard to see in the whole.
   EXPECT_EQ(t2.pages[0].bands, t.pages[0].bands);
   EXPECT_EQ(t2.pages[0].extra, t.pages[0].extra);
+}
+
+// A model built in code (as the designer builds one) is written and read back unchanged.
+TEST(Writer, ModelBuiltInCodeRoundTrips) {
+  Template t;
+  t.version = "4.7.71";
+  t.datasets.push_back({"", "POLOŽKY"});
+  t.variables.push_back({"Firma", "'ACME'"});
+  ReportPage page;
+  page.name = "Page1";
+  Band band;
+  band.type = BandType::MasterData;
+  band.name = "MasterData1";
+  band.height = 20;
+  band.dataSetName = "POLOŽKY";
+  View memo;
+  memo.kind = ObjectKind::Memo;
+  memo.name = "Text";
+  memo.props = MemoProps{};
+  memo.memo()->text = "Cena: [POLOŽKY.\"Cena\"] \"Kč\" <b>&amp;</b>\r\n2. řádek";
+  memo.memo()->displayFormat = {FormatKind::Numeric, "%2.2n", ",", ""};
+  memo.parentFont = false;
+  memo.font.name = "Times New Roman";
+  memo.frame.sides = kFrameAll;
+  memo.frame.bottom.width = 2;
+  band.objects.push_back(memo);
+  View line;
+  line.kind = ObjectKind::Line;
+  line.name = "Line1";
+  line.props = LineProps{true};
+  band.objects.push_back(line);
+  View pic;
+  pic.kind = ObjectKind::Picture;
+  pic.name = "Logo";
+  PictureProps pp;
+  pp.image = {ImageFormat::Png, "TPNGObject", "", std::string("\x89PNG\r\n\x1A\n\0\1", 10)};
+  pic.props = pp;
+  band.objects.push_back(pic);
+  page.bands.push_back(band);
+  t.pages.push_back(page);
+  ResolveParentFonts(t);
+
+  const std::string xml = WriteTemplate(t);
+  EXPECT_NE(xml.find("<TfrxLineView Name=\"Line1\""), std::string::npos);
+  std::vector<Diagnostic> diags;
+  const Template back = ReadTemplate(xml, &diags);
+  EXPECT_TRUE(diags.empty()) << diags.front().message;
+  EXPECT_EQ(back, t);
 }
 
 // ---------------------------------------------------------------------------------------------
