@@ -5,6 +5,12 @@
 // The pages are built here directly, band by band, the way the fill engine lays out the
 // reference template (page header, invoice line, column header repeated on new pages, item
 // rows that stretch with their text, invoice total, "Strana N z M" in the page footer).
+//
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVENTOR_BENCH=ON
+//   cmake --build build-bench --target report_output_bench
+//   build-bench/bench/report_output_bench --benchmark_filter=BM_LayoutAndStreamPdf
+//
+// Run one benchmark per process when its peak_MB matters: the counter is the process's peak.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -194,6 +200,24 @@ const std::vector<Invoice>& referenceData() {
 
 std::string outPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
+// CPU time of the whole process (all threads), seconds.
+double processCpu() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+// Process CPU per iteration: on a busy machine a steadier figure than the wall time.
+struct CpuCounter {
+  explicit CpuCounter(benchmark::State& s) : state(s), start(processCpu()) {}
+  ~CpuCounter() {
+    state.counters["cpu_s"] = (processCpu() - start) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  }
+  benchmark::State& state;
+  double start;
+};
+
 void reportMemory(benchmark::State& state) {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
@@ -204,6 +228,7 @@ void reportMemory(benchmark::State& state) {
 void BM_LayoutPages(benchmark::State& state) {
   const auto& data = referenceData();
   int pages = 0;
+  CpuCounter cpu(state);
   for (auto _ : state) {
     PreparedReport report;
     ReferenceReport(data).run(report);
@@ -230,6 +255,7 @@ void BM_PdfWriterFromPrepared(benchmark::State& state) {
   o.threads = static_cast<int>(state.range(0));
   o.compressionLevel = static_cast<int>(state.range(1));
   const std::string path = outPath("ventor-bench-own.pdf");
+  CpuCounter cpu(state);
   for (auto _ : state) exportPdf(report, path, o);
   state.counters["pages"] = report.pageCount();
   state.counters["KB"] = static_cast<double>(std::filesystem::file_size(path)) / 1024.0;
@@ -240,6 +266,7 @@ void BM_PdfWriterFromPrepared(benchmark::State& state) {
 void BM_QPdfWriterFromPrepared(benchmark::State& state) {
   const auto& report = preparedReference();
   const std::string path = outPath("ventor-bench-qt.pdf");
+  CpuCounter cpu(state);
   for (auto _ : state) {
     QPdfWriter writer(QString::fromStdString(path));
     writer.setPageSize(QPageSize(QPageSize::A4));
@@ -266,6 +293,7 @@ void BM_QPdfWriterFromPrepared(benchmark::State& state) {
 void BM_LayoutAndStreamPdf(benchmark::State& state) {
   const auto& data = referenceData();
   const std::string path = outPath("ventor-bench-stream.pdf");
+  CpuCounter cpu(state);
   for (auto _ : state) {
     PdfOptions o;
     o.threads = static_cast<int>(state.range(0));
@@ -280,6 +308,7 @@ void BM_LayoutAndStreamPdf(benchmark::State& state) {
 void BM_LayoutStreamPdfAndKeepPages(benchmark::State& state) {
   const auto& data = referenceData();
   const std::string path = outPath("ventor-bench-stream2.pdf");
+  CpuCounter cpu(state);
   for (auto _ : state) {
     PdfWriter writer(path, PdfOptions{});
     PreparedReport report;

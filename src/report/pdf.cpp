@@ -896,22 +896,8 @@ class PdfWriter::Impl {
     if (t.runCount == 0) return;
     FontRegistry& reg = FontRegistry::instance();
     const Affine m = textTransform(t);
-    const bool swapped = t.rotation == 90 || t.rotation == 270;
-    const float frameW = swapped ? t.box.h : t.box.w, frameH = swapped ? t.box.w : t.box.h;
-
     // Clip only texts whose glyphs may reach outside their box: most never do.
-    bool clip = false;
-    if (t.clip) {
-      for (uint32_t k = t.runStart; k < t.runStart + t.runCount && !clip; ++k) {
-        const GlyphRun& r = page.runs[k];
-        if (r.glyphCount == 0) continue;
-        const FontFace& f = reg.face(r.face);
-        const float scale = r.sizePx / static_cast<float>(f.unitsPerEm());
-        const float x0 = page.glyphX[r.glyphStart];
-        clip = x0 < -0.5f || x0 + r.width > frameW + 0.5f || r.baseline - f.winAscent() * scale < -0.5f ||
-               r.baseline + f.winDescent() * scale > frameH + 0.5f;
-      }
-    }
+    const bool clip = t.clip && textOverflows(page, t);
     if (clip) {
       endText(c, st);
       c += "q\n";

@@ -19,18 +19,28 @@
 
 namespace ventor::report {
 
+// The defaults are the program's fixed PDF export settings: Author "FastReport", Subject
+// "FastReport PDF export", no outline, print/modify/copy/annotate allowed. Of the settings
+// applied before every PDF: Background false and PrintOptimized true need nothing here (pages
+// carry no background picture; pictures are always embedded at their full resolution);
+// EmbeddedFonts false is not followed, because the fonts are our substitutes for Windows fonts
+// and a reader without them would show other widths or lose Czech letters, so subsets are
+// always embedded; Compressed false is not followed by default either (see compress).
 struct PdfOptions {
   // Document information.
   std::string title;
   std::string author = "FastReport";
   std::string subject = "FastReport PDF export";
   std::string creator = "FastReport";
+  // Compressed streams: a quarter of the size for a few hundred milliseconds on thousands
+  // of pages; the uncompressed form is there for the settings that ask for it.
   bool compress = true;
   int compressionLevel = 3;  // zlib 1..9: 3 is 15 % larger than 6 at about half its time
   bool outline = false;      // bookmarks from the pages' outline entries
   int threads = 0;           // page stream workers; 0 = one per core
 
-  // Protection: with either password set the file is encrypted (AES-256, R6).
+  // Protection: with either password set the file is encrypted (AES-256, R6). Without an
+  // owner password the user password serves as both.
   std::string userPassword;
   std::string ownerPassword;
   bool allowPrint = true;

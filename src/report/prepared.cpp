@@ -32,6 +32,24 @@ Affine textTransform(const TextItem& t) {
   }
 }
 
+bool textOverflows(const PreparedPage& page, const TextItem& t) {
+  const bool swapped = t.rotation == 90 || t.rotation == 270;
+  const float frameW = swapped ? t.box.h : t.box.w, frameH = swapped ? t.box.w : t.box.h;
+  FontRegistry& reg = FontRegistry::instance();
+  for (uint32_t k = t.runStart; k < t.runStart + t.runCount; ++k) {
+    const GlyphRun& r = page.runs[k];
+    if (r.glyphCount == 0) continue;
+    const FontFace& f = reg.face(r.face);
+    const float scale = r.sizePx / static_cast<float>(f.unitsPerEm());
+    const float x0 = page.glyphX[r.glyphStart];
+    if (x0 < -0.5f || x0 + r.width > frameW + 0.5f || r.baseline - static_cast<float>(f.winAscent()) * scale < -0.5f ||
+        r.baseline + static_cast<float>(f.winDescent()) * scale > frameH + 0.5f) {
+      return true;
+    }
+  }
+  return false;
+}
+
 Argb colorFromTColor(int64_t v) {
   const auto u = static_cast<uint32_t>(v);
   if (u == 0x1FFFFFFF) return kNoArgb;  // clNone

@@ -187,6 +187,8 @@ struct Affine {
   float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
 };
 Affine textTransform(const TextItem& t);
+// Whether some glyph of the text may reach outside its box (so that drawing must clip).
+bool textOverflows(const PreparedPage& page, const TextItem& t);
 
 // The pictures of a report, each stored once (by content) however often pages show it.
 // Thread-safe.

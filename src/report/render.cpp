@@ -106,7 +106,7 @@ void PageRenderer::drawText(QPainter& p, const PreparedPage& page, const TextIte
   if (t.runCount == 0) return;
   FontRegistry& reg = FontRegistry::instance();
   p.save();
-  if (t.clip) p.setClipRect(QRectF(t.box.x, t.box.y, t.box.w, t.box.h), Qt::IntersectClip);
+  if (t.clip && textOverflows(page, t)) p.setClipRect(QRectF(t.box.x, t.box.y, t.box.w, t.box.h), Qt::IntersectClip);
   const Affine m = textTransform(t);
   p.setTransform(QTransform(m.a, m.b, m.c, m.d, m.e, m.f), true);
   QList<quint32> ids;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <thread>
 
 #include "report/fonts.h"
@@ -293,6 +294,37 @@ TEST(TextLayoutThreads, LayoutsOnSeveralThreadsAgree) {
   }
   for (auto& th : threads) th.join();
   for (int t = 1; t < 4; ++t) EXPECT_EQ(results[static_cast<size_t>(t)], results[0]);
+}
+
+TEST(TextLayoutInput, RandomTextAndFormatsKeepEveryIndexInRange) {
+  std::mt19937 rng(11);
+  const std::string pieces[] = {"<b>", "</b>", "<i>", "</font>", "<font color=red>", "<sub>", "</sup>", "<nowrap>",
+                                "&amp;", "&", "<", "\r\n", "\n", "\r", " ", "-", "\t", "žluť", "\xC3", "\xF0\x9F\x98\x80",
+                                "slovo", "\u2600", "<br>", "<font color='#12'>"};
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (int k = rng() % 12; k > 0; --k) text += pieces[rng() % std::size(pieces)];
+    TextFormat f = arial(static_cast<float>(rng() % 30));
+    f.allowHtml = rng() % 2;
+    f.wordWrap = rng() % 4 != 0;
+    f.wordBreak = rng() % 5 == 0;
+    f.hAlign = static_cast<HAlign>(rng() % 4);
+    f.vAlign = static_cast<VAlign>(rng() % 3);
+    f.rotation = static_cast<int16_t>((rng() % 4) * 90);
+    f.charSpacing = static_cast<float>(rng() % 3);
+    f.paragraphGap = static_cast<float>(rng() % 20);
+    const float w = static_cast<float>(rng() % 120), h = static_cast<float>(rng() % 60);
+    TextLayout l = layoutText(text, f, w, h);
+    ASSERT_EQ(l.glyphs.size(), l.xs.size());
+    for (const auto& r : l.runs) {
+      ASSERT_LE(r.glyphStart + r.glyphCount, l.glyphs.size());
+      ASSERT_LE(r.textStart + r.textLength, l.text.size());
+    }
+    ASSERT_LE(l.fitLines, static_cast<int>(l.lines.size()));
+    PreparedPage page;
+    page.addText({0, 0, w, h}, f, l, 0, l.fitLines);
+    for (const auto& r : page.runs) ASSERT_LE(r.glyphStart + r.glyphCount, page.glyphs.size());
+  }
 }
 
 TEST(TextLayoutInput, MalformedUtf8IsKeptAndNeverOverruns) {

@@ -10,6 +10,7 @@
 #include "output_test_util.h"
 #include "report/barcode.h"
 #include "report/engine_version.h"
+#include "report/pdf.h"
 #include "report/picture.h"
 #include "report/render.h"
 
@@ -57,6 +58,35 @@ TEST(Render, TextFillsAndLinesLandWhereThePageSays) {
   EXPECT_GT(darkPixels(img, QRect(20, 298, 170, 4)), 300);
   EXPECT_GT(darkPixels(img, QRect(300, 100, 200, 40)), 200);  // the word
   EXPECT_EQ(darkPixels(img, QRect(300, 150, 300, 100)), 0);   // nothing below it
+}
+
+TEST(Render, ClippedTextStaysInItsBoxInTheImageAndInThePdf) {
+  TempDir dir;
+  PreparedReport report(0);
+  report.begin(ReportInfo{});
+  auto page = std::make_shared<PreparedPage>();
+  TextFormat f;
+  f.font.face = FontRegistry::instance().resolve("Arial", true, false);
+  f.font.sizePx = 30;
+  f.wordWrap = false;
+  page->addText({100, 100, 60, 40}, f, "WWWWWWWWWW");  // clipped (the default)
+  f.clip = false;
+  page->addText({100, 300, 60, 40}, f, "WWWWWWWWWW");
+  report.addPage(page);
+  report.finish(1);
+  const QImage img = renderPage(*report.page(0), nullptr, 96);
+  EXPECT_GT(darkPixels(img, QRect(100, 100, 60, 40)), 100);
+  EXPECT_EQ(darkPixels(img, QRect(162, 95, 300, 50)), 0);
+  EXPECT_GT(darkPixels(img, QRect(162, 300, 300, 40)), 100);
+
+  const std::string pdf = dir.file("clip.pdf");
+  exportPdf(report, pdf, PdfOptions{});
+  run("pdftoppm -r 96 -png -singlefile " + shellArg(pdf) + " " + shellArg(dir.file("clip")));
+  const QImage shown(QString::fromStdString(dir.file("clip.png")));
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_GT(darkPixels(shown, QRect(100, 100, 60, 40)), 100);
+  EXPECT_EQ(darkPixels(shown, QRect(162, 95, 300, 50)), 0);
+  EXPECT_GT(darkPixels(shown, QRect(162, 300, 300, 40)), 100);
 }
 
 TEST(ImageExport, OneFilePerPageAtTheAskedResolution) {
@@ -164,6 +194,27 @@ TEST(Barcode, Ean13HasItsThirtyBarsAndTheDigitsUnder) {
   std::string error;
   EXPECT_FALSE(addBarcode(page, {0, 0, 300, 100}, BarcodeType::EAN13, "59012341234A", o, &error));
   EXPECT_FALSE(error.empty());
+}
+
+TEST(Barcode, TwoDimensionalSymbolsKeepTheirProportionsAndAreCentred) {
+  for (BarcodeType type : {BarcodeType::QR, BarcodeType::DataMatrix, BarcodeType::PDF417, BarcodeType::Aztec}) {
+    PreparedPage page;
+    ASSERT_TRUE(addBarcode(page, {0, 0, 300, 100}, type, "Faktura 2024/0012", BarcodeOptions{}));
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    int modules = 0;
+    for (const auto& obj : page.objects) {
+      const auto* r = std::get_if<RectItem>(&obj);
+      ASSERT_TRUE(r) << "no text under a 2-D symbol";
+      ++modules;
+      x0 = std::min(x0, r->rect.x);
+      x1 = std::max(x1, r->rect.x + r->rect.w);
+      y0 = std::min(y0, r->rect.y);
+      y1 = std::max(y1, r->rect.y + r->rect.h);
+    }
+    EXPECT_GT(modules, 20);
+    EXPECT_LE(y1 - y0, 100.01f);
+    EXPECT_NEAR((x0 + x1) / 2, 150, 1.0);  // centred in the box
+  }
 }
 
 TEST(Pictures, FoundBehindAClassHeaderAndPlacedAsAsked) {
