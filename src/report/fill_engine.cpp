@@ -224,6 +224,7 @@ class Engine : public ObjectHost, private DataEvalContext {
   Value systemVariable(SystemVariable v) override;
   Value aggregate(int id, const AggregateSymbol& symbol) override;
   std::optional<Value> variable(int id, const VariableSymbol& symbol) override;
+  std::string_view currentBand() const override { return band_ ? std::string_view(*band_) : std::string_view(); }
   void reportError(int expressionId, const std::string& message) override;
 
   // Compiling.
@@ -252,6 +253,10 @@ class Engine : public ObjectHost, private DataEvalContext {
   double columnX() const;
 
   // Bands.
+  double layout(CompiledBand& cb) {
+    band_ = &cb.band->name;
+    return layoutBand(cb, *this, epoch_);
+  }
   bool emit(int band, int64_t feedSeq = -1);
   void place(CompiledBand& cb, int64_t feedSeq);
   void placeAt(CompiledBand& cb, double x, double y);
@@ -316,6 +321,7 @@ class Engine : public ObjectHost, private DataEvalContext {
   std::vector<int> currentNodes_;
   int outlineLevel_ = 0;         // nesting of outline entries: page, groups, records with details
   const Value* self_ = nullptr;  // [Value] in a highlight condition
+  const std::string* band_ = nullptr;  // the band being laid out, for messages
   int variableDepth_ = 0;
   std::vector<int> hostOf_;      // per variable symbol: index into hostVars_, -1 none, -2 not looked up
 
@@ -646,9 +652,9 @@ void Engine::runOnce(CPage& cp) {
     }
     if (sum.band->printAtBottom && sum.band->visible) {
       CompiledBand& cb = cp.bands[static_cast<size_t>(s.reportSummary)];
-      const double h = layoutBand(cb, *this, epoch_);
+      const double h = layout(cb);
       if (out_.y + h > out_.limit + kEps) newPage(nullptr, flowSeq());
-      const double h2 = layoutBand(cb, *this, epoch_);
+      const double h2 = layout(cb);
       out_.y = std::max(out_.y, out_.limit - h2);
       place(cb, -1);
       resetAfter(s.reportSummary);
@@ -729,6 +735,7 @@ void Engine::startPage(bool first) {
   const BandStructure& s = cp.structure;
   if (s.overlay >= 0 && !cp.bands[static_cast<size_t>(s.overlay)].band->printOnTop) placeFixed(s.overlay);
   if (!cp.objects.empty()) {
+    band_ = nullptr;
     layoutObjects(cp.objects, cp.width, cp.height, *this, epoch_);
     drawObjects(cp.objects, *page, static_cast<float>(cp.originX), static_cast<float>(cp.originY), out_.nextBand, *this);
   }
@@ -795,7 +802,7 @@ void Engine::finishPageAt(bool last, int64_t moveSeq) {
   starting_ = true;
   if (s.pageFooter >= 0 && !out_.footerPlaced && footerOnThisPage(last)) {
     CompiledBand& cb = cp.bands[static_cast<size_t>(s.pageFooter)];
-    const double h = layoutBand(cb, *this, epoch_);
+    const double h = layout(cb);
     const double y = p.endlessHeight ? contentBottom : cp.height - h;
     const double x = 0;
     placeAt(cb, x, y);
@@ -999,7 +1006,7 @@ void Engine::addOutline(ExprId expression, double y) {
 void Engine::placeFixed(int band) {
   CompiledBand& cb = out_.cp->bands[static_cast<size_t>(band)];
   if (!cb.band->visible) return;
-  layoutBand(cb, *this, epoch_);
+  layout(cb);
   placeAt(cb, 0, 0);
 }
 
@@ -1022,7 +1029,7 @@ void Engine::place(CompiledBand& cb, int64_t feedSeq) {
       out_.bandColumnsOf = nullptr;
       if (out_.paged && out_.y + cb.instHeight > out_.limit + kEps && out_.y > out_.bodyTop + kEps) {
         newPage(nullptr, feedSeq >= 0 ? feedSeq : flowSeq());
-        layoutBand(cb, *this, epoch_);
+        layout(cb);
       }
       out_.bandColumnsOf = &cb;
       out_.bandColumn = 0;
@@ -1047,7 +1054,7 @@ void Engine::place(CompiledBand& cb, int64_t feedSeq) {
     }
     if (!split) {
       newPage(nullptr, feedSeq >= 0 ? feedSeq : flowSeq());
-      layoutBand(cb, *this, epoch_);  // page-dependent values may have changed
+      layout(cb);  // page-dependent values may have changed
     }
     while (out_.y + cb.instHeight > out_.limit + kEps) {
       const double room = out_.limit - out_.y;
@@ -1101,7 +1108,7 @@ bool Engine::emit(int band, int64_t feedSeq) {
     newPage(nullptr, feedSeq >= 0 ? feedSeq : flowSeq());
   const bool keepChild = b.keepChild && cp.structure.childOf[static_cast<size_t>(band)] >= 0 && !starting_;
   const int keep = keepChild ? openKeep() : 0;
-  layoutBand(cb, *this, epoch_);
+  layout(cb);
   place(cb, feedSeq);
   resetAfter(band);
   emitChildren(band);
@@ -1112,7 +1119,11 @@ bool Engine::emit(int band, int64_t feedSeq) {
 // ---------------------------------------------------------------------------------------------
 // Data
 
-bool Engine::rowVisible(DataNode& n) { return n.filter < 0 || test(n.filter, nullptr); }
+bool Engine::rowVisible(DataNode& n) {
+  if (n.filter < 0) return true;
+  band_ = &out_.cp->page->bands[static_cast<size_t>(n.band)].name;
+  return test(n.filter, nullptr);
+}
 
 bool Engine::sameValue(const Value& a, const Value& b) {
   try {
@@ -1283,6 +1294,7 @@ void Engine::runData(int nodeIndex) {
 
 // A record of the data band: every call site counting it takes its value.
 void Engine::feed(const DataNode& n, bool visible) {
+  band_ = &out_.cp->page->bands[static_cast<size_t>(n.band)].name;
   for (int id : n.watchers) {
     AggregateSite& site = sites_[static_cast<size_t>(id)];
     if (!visible && !(site.flags & 1)) continue;
