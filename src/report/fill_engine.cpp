@@ -52,7 +52,6 @@ struct GroupNode {
 
 struct DataNode {
   int band = -1;
-  int level = 1;
   DataSet* ds = nullptr;
   bool missing = false;  // names a dataset the data source does not have
   ExprId filter = -1;
@@ -85,7 +84,6 @@ struct FlowEntry {
 struct CPage {
   const ReportPage* page = nullptr;
   const PageExpressions* expr = nullptr;
-  int index = -1;
   BandStructure structure;
   std::vector<CompiledBand> bands;  // same indices as page->bands
   std::vector<std::vector<int>> resets;  // per band: the aggregate sites it holds (reset after it prints)
@@ -265,7 +263,8 @@ class Engine : public ObjectHost, private DataEvalContext {
   double originY() const { return out_.paged ? out_.cp->originY : 0; }
   void emitChildren(int band);
   void flushBandColumns();
-  void markKeeps();
+  void markKeeps(const PageMark* at = nullptr, int32_t band = 0);
+  bool splitHere(CompiledBand& cb, double x);
   int openKeep(bool active = true);
   void closeKeep(int id);
   Keep* findKeep(int id);
@@ -316,6 +315,7 @@ class Engine : public ObjectHost, private DataEvalContext {
   std::vector<int> segmentTotals_;
   std::shared_ptr<PreparedPage> held_;  // finished, kept for a following PrintOnPreviousPage
   PreparedPage scratchTail_;
+  PageMark lastSize_;  // how much the last page held
   int nextKeepId_ = 1;
   int64_t runDateTime_ = 0;
   std::vector<int> currentNodes_;
@@ -419,7 +419,6 @@ void Engine::compile() {
     auto cp = std::make_unique<CPage>();
     cp->page = &t_.pages[i];
     cp->expr = &ex_.pages[i];
-    cp->index = static_cast<int>(i);
     pages_.push_back(std::move(cp));
   }
   for (auto& cp : pages_) compilePage(*cp);
@@ -440,7 +439,7 @@ void Engine::compilePage(CPage& cp) {
   cp.bands.resize(p.bands.size());
   cp.resets.resize(p.bands.size());
   for (size_t i = 0; i < p.bands.size(); ++i) {
-    compileBand(p.bands[i], static_cast<int>(i), cp.expr->bands[i], in, cp.bands[i]);
+    compileBand(p.bands[i], cp.expr->bands[i], in, cp.bands[i]);
     if (p.bands[i].vertical) warn("Svislé pásy se netisknou (pás " + p.bands[i].name + ").");
   }
   compileObjects(p.objects, cp.expr->objects, in, cp.objects);
@@ -462,7 +461,6 @@ void Engine::compilePage(CPage& cp) {
     const Band& b = p.bands[static_cast<size_t>(dn.band)];
     cp.nodeOfBand[static_cast<size_t>(dn.band)] = static_cast<int>(cp.nodes.size());
     n.band = dn.band;
-    n.level = dn.level;
     n.ds = dataSetOf(b.dataSet, b.dataSetName, n.missing);
     n.filter = cp.expr->bands[static_cast<size_t>(dn.band)].filter;
     n.header = dn.header;
@@ -577,6 +575,7 @@ FillResult Engine::run() {
     result.cancelled = true;
   }
   result.totalPages = pagesOut_;
+  if (pagesOut_ == 0 && !result.cancelled) warn("Sestava nemá žádnou stránku k tisku.");
   sink_.finish(pagesOut_);
   result.warnings = warnings_;
   return result;
@@ -702,14 +701,12 @@ void Engine::startPage(bool first) {
   page->heightMm = static_cast<float>(p.paperHeight);
   page->orientation = p.orientation;
   page->paperCode = p.paperSize;
-  if (out_.owned) {
-    // Pages are alike: reserve what the last one needed.
-    page->objects.reserve(out_.owned->objects.size());
-    page->runs.reserve(out_.owned->runs.size());
-    page->glyphs.reserve(out_.owned->glyphs.size());
-    page->glyphX.reserve(out_.owned->glyphX.size());
-    page->strings.reserve(out_.owned->strings.size());
-  }
+  // Pages of a report are alike: reserve what the last one needed.
+  page->objects.reserve(lastSize_.objects);
+  page->runs.reserve(lastSize_.runs);
+  page->glyphs.reserve(lastSize_.glyphs);
+  page->glyphX.reserve(lastSize_.glyphs);
+  page->strings.reserve(lastSize_.strings);
   out_.owned = page;
   out_.page = page.get();
   out_.firstPage = first;
@@ -782,7 +779,8 @@ void Engine::finishColumnAt(int64_t moveSeq) {
   if (cf >= 0 && out_.paged) {
     const bool wasStarting = starting_;
     starting_ = true;
-    out_.y = std::max(out_.y, out_.limit);
+    // At the bottom of the column; on a page that grows with its content, right below it.
+    if (!cp.page->endlessHeight) out_.y = std::max(out_.y, out_.limit);
     emit(cf);
     starting_ = wasStarting;
   }
@@ -840,6 +838,7 @@ void Engine::finishPageAt(bool last, int64_t moveSeq) {
 
 void Engine::sendPage() {
   if (!out_.owned) return;
+  lastSize_ = markOf(*out_.owned);
   out_.page = nullptr;
   handOn(std::move(out_.owned));
 }
@@ -968,16 +967,17 @@ void Engine::closeKeep(int id) {
   if (it != out_.keeps.end()) out_.keeps.erase(it);
 }
 
-void Engine::markKeeps() {
+// Blocks opened since the last band begin here (or at `at`, where output already drawn began).
+void Engine::markKeeps(const PageMark* at, int32_t band) {
   for (Keep& k : out_.keeps) {
     if (k.placed) continue;
     k.placed = true;
-    k.mark = markOf(*out_.page);
+    k.mark = at ? *at : markOf(*out_.page);
     k.y = out_.y;
     k.column = out_.column;
     k.pageSerial = pageSerial_;
     k.reprints = out_.reprints.size();
-    k.band = out_.nextBand;
+    k.band = at ? band : out_.nextBand;
   }
 }
 
@@ -1044,14 +1044,9 @@ void Engine::place(CompiledBand& cb, int64_t feedSeq) {
   flushBandColumns();
 
   if (out_.paged && !starting_ && out_.y + cb.instHeight > out_.limit + kEps) {
-    const double free = out_.limit - out_.y;
+    // A kept block that can move to the next page does so before a band in it is split.
     bool split = false;
-    if (b.allowSplit && free > 0 && splitBand(cb, free, out_.page, static_cast<float>(originX() + x()),
-                                              static_cast<float>(originY() + out_.y), out_.nextBand, *this)) {
-      markKeeps();
-      out_.y = out_.limit;
-      split = true;
-    }
+    if (b.allowSplit && !keepToMove()) split = splitHere(cb, x());
     if (!split) {
       newPage(nullptr, feedSeq >= 0 ? feedSeq : flowSeq());
       layout(cb);  // page-dependent values may have changed
@@ -1059,10 +1054,7 @@ void Engine::place(CompiledBand& cb, int64_t feedSeq) {
     while (out_.y + cb.instHeight > out_.limit + kEps) {
       const double room = out_.limit - out_.y;
       if (split || b.allowSplit) {
-        if (room > 0 && splitBand(cb, room, out_.page, static_cast<float>(originX() + x()),
-                                  static_cast<float>(originY() + out_.y), out_.nextBand, *this)) {
-          markKeeps();
-          out_.y = out_.limit;
+        if (room > 0 && splitHere(cb, x())) {
           newPage(nullptr, flowSeq());
           split = true;
           continue;
@@ -1079,6 +1071,21 @@ void Engine::place(CompiledBand& cb, int64_t feedSeq) {
   markKeeps();
   placeAt(cb, x(), out_.y);
   out_.y += cb.instHeight;
+}
+
+// Draws the part of the band that fits above the free space's end; the rest stays laid out
+// in the band for the next page. False when nothing of it fits.
+bool Engine::splitHere(CompiledBand& cb, double x) {
+  const double room = out_.limit - out_.y;
+  if (room <= 0) return false;
+  const PageMark before = markOf(*out_.page);
+  const int32_t band = out_.nextBand;
+  if (!splitBand(cb, room, out_.page, static_cast<float>(originX() + x), static_cast<float>(originY() + out_.y),
+                 out_.nextBand, *this))
+    return false;
+  markKeeps(&before, band);
+  out_.y = out_.limit;
+  return true;
 }
 
 void Engine::emitChildren(int band) {

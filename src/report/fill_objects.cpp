@@ -430,9 +430,8 @@ void compileObjects(const std::vector<View>& views, const std::vector<ViewExpres
   }
 }
 
-void compileBand(const Band& band, int index, const BandExpressions& exprs, const CompileInput& in, CompiledBand& out) {
+void compileBand(const Band& band, const BandExpressions& exprs, const CompileInput& in, CompiledBand& out) {
   out.band = &band;
-  out.index = index;
   out.expr = &exprs;
   out.width = band.width;
   out.height = band.height;
@@ -446,13 +445,6 @@ void compileBand(const Band& band, int index, const BandExpressions& exprs, cons
     return std::min(c.top, c.top + c.height);
   };
   std::stable_sort(out.byTop.begin(), out.byTop.end(), [&](int a, int b) { return topOf(a) < topOf(b); });
-  out.canGrow = false;
-  for (const CompiledView& c : out.objects) {
-    const View& v = *c.view;
-    if (v.stretchMode == StretchMode::ActualHeight || c.kind == ObjectKind::Subreport ||
-        (c.kind == ObjectKind::Picture && v.picture()->autoSize))
-      out.canGrow = true;
-  }
 }
 
 namespace {

@@ -4,8 +4,8 @@
 // colours, pens, the embedded pictures' store ids, the expression programs), so that the
 // work per band instance is evaluating, measuring and placing. Each object keeps the state
 // of its band's current instance (position, size, evaluated text and its layout): a band is
-// laid out, then drawn, before it is laid out again, and the buffers are reused, so laying
-// out a band allocates nothing in the steady state.
+// laid out, then drawn, before it is laid out again, and its text and layout buffers are
+// reused from one instance to the next.
 //
 // layoutBand() follows the order of the format: evaluate, measure and stretch the objects,
 // shift the ones below stretched objects, settle the band's height, stretch smMaxHeight
@@ -123,13 +123,11 @@ struct CompiledView {
 
 struct CompiledBand {
   const Band* band = nullptr;
-  int index = -1;  // in the page's bands
   double width = 0, height = 0;
   Paint paint;
   FrameStyle frame;
   std::vector<CompiledView> objects;
   std::vector<int> byTop;  // object indices ordered by design top (shifting order)
-  bool canGrow = false;    // some object may change its height
   const BandExpressions* expr = nullptr;
 
   // The current instance.
@@ -145,7 +143,7 @@ struct CompileInput {
 };
 void compileObjects(const std::vector<View>& views, const std::vector<ViewExpressions>& exprs, const CompileInput& in,
                     std::vector<CompiledView>& out);
-void compileBand(const Band& band, int index, const BandExpressions& exprs, const CompileInput& in, CompiledBand& out);
+void compileBand(const Band& band, const BandExpressions& exprs, const CompileInput& in, CompiledBand& out);
 
 Argb toArgb(Color c);
 // A background and a frame on a rectangle of the page; `top` and `bottom` say whether those
