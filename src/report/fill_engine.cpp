@@ -47,7 +47,8 @@ struct GroupNode {
   int header = -1, footer = -1;  // band indices
   ExprId condition = -1;
   Value last;
-  int keep = 0;  // id of the KeepTogether block while the group is open
+  int64_t records = 0;  // records printed in the open group
+  int keep = 0;         // id of the KeepTogether block while the group is open
 };
 
 struct DataNode {
@@ -1161,6 +1162,7 @@ void Engine::openGroups(DataNode& n, size_t from) {
   for (size_t g = from; g < n.groups.size(); ++g) {
     GroupNode& gn = n.groups[g];
     gn.last = evaluate(gn.condition);
+    gn.records = 0;
     ++epoch_;
     const Band& hb = *out_.cp->bands[static_cast<size_t>(gn.header)].band;
     if (hb.keepTogether) gn.keep = openKeep();
@@ -1173,7 +1175,9 @@ void Engine::openGroups(DataNode& n, size_t from) {
 void Engine::closeGroups(DataNode& n, size_t from) {
   for (size_t g = n.groups.size(); g-- > from;) {
     GroupNode& gn = n.groups[g];
-    if (gn.footer >= 0) emit(gn.footer);
+    const Band* footer = gn.footer >= 0 ? &out_.cp->page->bands[static_cast<size_t>(gn.footer)] : nullptr;
+    if (footer && footer->hideIfSingleDataRecord && gn.records == 1) resetAfter(gn.footer);  // its totals end with the group
+    else if (footer) emit(gn.footer);
     --outlineLevel_;
     const Band& hb = *out_.cp->bands[static_cast<size_t>(gn.header)].band;
     if (hb.reprintOnNewPage) {
@@ -1254,6 +1258,7 @@ void Engine::runData(int nodeIndex) {
     if (!n.groups.empty() && changed < n.groups.size()) openGroups(n, changed);
     any = true;
     lastRow = row;
+    for (GroupNode& gn : n.groups) ++gn.records;
     ++n.line;
     ++n.lineAll;
     if (footer && b.keepFooter) rowKeep = openKeep(false);

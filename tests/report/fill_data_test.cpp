@@ -66,6 +66,7 @@ TEST(FillData, NestedGroupsCloseInnerFirstAndTheirFootersShowTheGroupsLastRow) {
         m("f2", 0, 0, 400, 20, "Konec [P.\"Sub\"] po [P.\"Name\"]: [SUM(&lt;P.\"Cena\"&gt;,MD)]")) +
       b("TfrxGroupFooter", "GF1", 130, 20, "",
         m("f1", 0, 0, 400, 20, "Celkem [P.\"Kat\"]: [SUM(&lt;P.\"Cena\"&gt;,MD)] ([COUNT(MD)])")) +
+
       b("TfrxReportSummary", "S", 200, 20, "", m("s", 0, 0, 400, 20, "Vše: [SUM(&lt;P.\"Cena\"&gt;,MD)]")));
   Provider data;
   products(data);
@@ -76,6 +77,18 @@ TEST(FillData, NestedGroupsCloseInnerFirstAndTheirFootersShowTheGroupsLastRow) {
                              "Kategorie A", "Pod a1", "jedna", "dva", "Konec a1 po dva: 35", "Pod a2", "tři",
                              "Konec a2 po tři: 5", "Celkem A: 40 (3)", "Kategorie B", "Pod b1", "čtyři", "pět",
                              "Konec b1 po pět: 20", "Celkem B: 20 (2)", "Vše: 60"}));
+}
+
+TEST(FillData, AGroupFooterCanHideForAGroupOfOneRecord) {
+  Template t = xmlReport(
+      b("TfrxGroupHeader", "GH", 10, 20, "Condition='P.\"Sub\"'", "") +
+      b("TfrxMasterData", "MD", 40, 20, "DataSetName='P'", m("r", 0, 0, 200, 20, "[P.\"Name\"]")) +
+      b("TfrxGroupFooter", "GF", 100, 20, "HideIfSingleDataRecord='True'", m("f", 0, 0, 400, 20, "Σ [COUNT(MD)]")));
+  Provider data;
+  products(data);
+  CollectSink sink;
+  fill(t, data, sink);
+  EXPECT_EQ(allOf(sink), (std::vector<std::string>{"jedna", "dva", "Σ 2", "tři", "čtyři", "pět", "Σ 2"}));
 }
 
 TEST(FillData, DetailFootersSumPerMasterAndTheSummaryOverAll) {
