@@ -17,6 +17,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth
   python3
+  xdg-utils
 )
 
 missing=()

@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
@@ -75,6 +77,30 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
+namespace {
+
+// The UTF-8 form of every byte, taken once from iconv's table of the code page: the data
+// area of a large package converts hundreds of thousands of values.
+struct Cp1250Table {
+  struct Entry {
+    char bytes[4];
+    uint8_t length;
+  };
+  std::array<Entry, 256> entries{};
+  Cp1250Table() {
+    Converter conv("UTF-8", "CP1250");
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      const std::string u = conv.Run(std::string_view(&c, 1), "\xEF\xBF\xBD", 1);
+      Entry& e = entries[static_cast<size_t>(b)];
+      e.length = static_cast<uint8_t>(std::min<size_t>(u.size(), sizeof e.bytes));
+      std::copy_n(u.data(), e.length, e.bytes);
+    }
+  }
+};
+
+}  // namespace
+
 bool IsValidUtf8(std::string_view text) {
   size_t i = 0;
   const size_t n = text.size();
@@ -113,9 +139,18 @@ std::optional<std::string> CodePageToUtf8(std::string_view text, const std::stri
 }
 
 std::string Cp1250ToUtf8(std::string_view cp1250) {
-  if (IsAscii(cp1250)) return std::string(cp1250);
-  thread_local Converter conv("UTF-8", "CP1250");
-  return conv.Run(cp1250, "\xEF\xBF\xBD", 1);
+  size_t ascii = 0;
+  while (ascii < cp1250.size() && static_cast<unsigned char>(cp1250[ascii]) < 0x80) ++ascii;
+  if (ascii == cp1250.size()) return std::string(cp1250);
+  static const Cp1250Table table;
+  std::string out;
+  out.reserve(cp1250.size() * 2);
+  out.append(cp1250.substr(0, ascii));
+  for (char c : cp1250.substr(ascii)) {
+    const auto& e = table.entries[static_cast<unsigned char>(c)];
+    out.append(e.bytes, e.length);
+  }
+  return out;
 }
 
 std::string Utf8ToCp1250(std::string_view utf8) {

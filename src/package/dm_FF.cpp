@@ -1,0 +1,366 @@
+#include "package/dm_FF.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "package/CreateFF.h"
+#include "package/data_area.h"
+#include "package/dm_FF_database.h"
+#include "package/globals.h"
+#include "resources/U_Mess.h"
+#include "util/U_String.h"
+#include "util/cp1250.h"
+#include "util/datetime.h"
+#include "util/text_file.h"
+
+namespace ventor::package {
+
+namespace {
+
+constexpr uint32_t kProgressColor = 0x187BAB;
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool SameAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+// upper equals text with its ASCII letters in upper case.
+bool IsUpperCaseOf(std::string_view upper, std::string_view text) {
+  if (upper.size() != text.size()) return false;
+  for (size_t i = 0; i < upper.size(); ++i)
+    if (upper[i] != UpperAscii(text[i])) return false;
+  return true;
+}
+
+// The text is the beginning of word (as long as the text), letter case aside.
+bool IsPrefixNoCase(std::string_view text, std::string_view word) {
+  return text.size() <= word.size() && SameAscii(text, word.substr(0, text.size()));
+}
+
+// An integer: decimal with an optional sign, or hexadecimal after "$". Anything else, a
+// blank included, does not convert; the field's range is checked when it is assigned.
+std::optional<int64_t> ParseInteger(std::string_view t) {
+  size_t i = 0;
+  bool negative = false, hex = false;
+  if (t[0] == '$') {
+    hex = true;
+    i = 1;
+  } else if (t[0] == '+' || t[0] == '-') {
+    negative = t[0] == '-';
+    i = 1;
+  }
+  if (i == t.size()) return std::nullopt;
+  uint64_t v = 0;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    unsigned d;
+    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+    else if (hex && c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+    else if (hex && c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+    else return std::nullopt;
+    if (v > (UINT64_MAX >> 4)) return std::nullopt;  // far beyond every field's range
+    v = v * (hex ? 16 : 10) + d;
+  }
+  if (v > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+  return negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+}
+
+// A regular file (never a folder, device or pipe, which could not be read to an end).
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void AddLoadError(std::string line) { Globals().LoadErrors.push_back(std::move(line)); }
+
+}  // namespace
+
+std::string LoadErrorLine(std::string_view tableName, std::string_view columnName) {
+  static const std::string variable = util::Utf8ToCp1250("  proměnná: \"");
+  std::string line = "Table: \"";
+  line += tableName;
+  line += '"';
+  line += variable;
+  line += columnName;
+  line += "\"  ...neexistuje";
+  return line;
+}
+
+std::optional<report::Value> FieldTextValue(db::FieldType type, std::string_view text, const util::FormatSettings& fs) {
+  using db::ValueKind;
+  const ValueKind kind = db::KindOf(type);
+  if (text.empty() && kind != ValueKind::Text && kind != ValueKind::Memo && kind != ValueKind::Bytes)
+    return report::Value();
+  switch (kind) {
+    case ValueKind::Text: case ValueKind::Memo:
+      return util::Cp1250ToUtf8(text);
+    case ValueKind::Bytes:
+      return report::Bytes{std::string(text)};
+    case ValueKind::Integer:
+      if (auto v = ParseInteger(text)) return *v;
+      return std::nullopt;
+    case ValueKind::Float:
+      if (auto v = util::ParseFloat(text, fs)) return *v;
+      return std::nullopt;
+    case ValueKind::Currency:
+      if (auto v = util::ParseCurrency(text, fs)) return report::Currency{*v};
+      return std::nullopt;
+    case ValueKind::Date:
+      if (auto v = util::StrToDate(text, fs)) return report::Date{*v};
+      return std::nullopt;
+    case ValueKind::Time:
+      if (auto v = util::StrToTime(text, fs)) return report::Time{*v};
+      return std::nullopt;
+    case ValueKind::DateTime:
+      if (auto v = util::StrToDateTime(text, fs)) return report::DateTime{*v};
+      return std::nullopt;
+    case ValueKind::Boolean:
+      if (IsPrefixNoCase(text, "False")) return false;
+      if (IsPrefixNoCase(text, "True")) return true;
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+TdmFF::TdmFF(const TdmFFdatabase& database) : database_(database) {
+  for (int n = 1; n <= kPoolSize; ++n) {
+    ffTable(n).setName("ffTable" + std::to_string(n));
+    frxDBDataset(n).setTable(&ffTable(n));
+    frxDBDataset(n).setName("frxDBDataset" + std::to_string(n));
+  }
+}
+
+void TdmFF::ResetDatasets() {
+  for (db::Table& t : tables_) {
+    try {
+      t.close();
+    } catch (const std::exception&) {
+    }
+    t.setTableName("");
+    t.setMasterLink(nullptr, "", "");
+  }
+  const std::string stamp = util::FormatDateTime("hhmmsszzz", util::Now(), util::Formats());
+  for (int n = 1; n <= kPoolSize; ++n) {
+    frxDBDataset(n).setName("none" + stamp + std::to_string(n));
+    frxDBDataset(n).setEnabled(false);
+  }
+}
+
+void TdmFF::AssignDataset(const std::string& tableName) {
+  for (int n = 1; n <= kPoolSize; ++n) {
+    if (!ffTable(n).tableName().empty()) continue;
+    ffTable(n).setTableName(tableName);
+    const std::string name = util::Cp1250ToUtf8(tableName);
+    // Two datasets of one name could not be told apart: the second stays hidden.
+    for (const TableDataSet& other : datasets_)
+      if (SameAscii(other.name(), name)) return;
+    frxDBDataset(n).setName(name);
+    frxDBDataset(n).setEnabled(true);
+    return;
+  }
+}
+
+void TdmFF::LinkMasterDetail(const std::string& master, const std::string& detail, const std::string& indexFieldNames,
+                             const std::string& masterFields) {
+  db::Table* masterTable = nullptr;
+  for (db::Table& t : tables_)
+    if (!t.tableName().empty() && t.tableName() == master) {
+      masterTable = &t;
+      break;
+    }
+  for (db::Table& t : tables_) {
+    if (t.tableName().empty() || t.tableName() != detail) continue;
+    try {
+      t.setMasterLink(masterTable, util::Cp1250ToUtf8(indexFieldNames), util::Cp1250ToUtf8(masterFields));
+    } catch (const std::exception&) {
+    }
+    return;
+  }
+}
+
+void TdmFF::OpenDatasets(bool open) {
+  for (db::Table& t : tables_) {
+    if (t.tableName().empty()) continue;
+    try {
+      if (open) {
+        t.setSessionName(database_.ffD.sessionName());
+        t.setDatabaseName(database_.ffD.databaseName());
+        t.open();
+      } else {
+        t.close();
+      }
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+bool TdmFF::AddPackageTable(const std::vector<std::string>& structureLines, const std::string& tableName) {
+  ProgramState& g = Globals();
+  std::unique_ptr<db::Table> table = CreateTable(structureLines, g.currentAlias, g.sessionName, tableName);
+  if (!table) return false;
+  table->setName(util::UpperCaseCp1250(tableName));
+  g.selTables.push_back(TSelTable{std::move(table), false});
+  AssignDataset(tableName);
+  return true;
+}
+
+bool TdmFF::StartRow(db::Table& table) {
+  try {
+    table.append();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TdmFF::PostRow(db::Table& table, std::string* why) {
+  try {
+    table.post();
+    return true;
+  } catch (const std::exception& e) {
+    if (why) *why = e.what();
+    return false;
+  }
+}
+
+bool TdmFF::SetFieldText(db::Table& table, std::string_view columnName, std::string_view value,
+                         std::string_view tableName) {
+  // Every "‡" becomes a line break (ReplaceAll's result for this pair, in one pass).
+  std::string replaced;
+  if (value.find(util::kFieldSep) != std::string_view::npos) {
+    replaced.reserve(value.size() * 2);
+    for (char c : value) {
+      if (c == util::kFieldSep) replaced += "\r\n";
+      else replaced += c;
+    }
+    value = replaced;
+  }
+  const int field = table.active() ? table.fieldIndex(util::Cp1250ToUtf8(columnName)) : -1;
+  if (field >= 0 && table.inserting()) {
+    const db::FieldType type = table.dictionary().fields()[static_cast<size_t>(field)].type;
+    if (auto v = FieldTextValue(type, value, util::Formats())) {
+      try {
+        table.setValue(field, std::move(*v));
+        return true;
+      } catch (const db::DbError&) {
+      }
+    }
+  }
+  AddLoadError(LoadErrorLine(tableName, columnName));
+  return false;
+}
+
+void TdmFF::LoadFieldFromFile(db::Table& table, std::string_view columnName, std::string_view text,
+                              std::string_view tableName, const std::string& packageDir) {
+  std::string name(text);
+  util::ExtractBetween(name, '(', ')', 0, 1);
+  util::ExtractBetween(name, '(', ')', 0, 1);
+  std::erase(name, '"');
+  std::replace(name.begin(), name.end(), '\\', '/');  // packages are written with Windows paths
+  std::string path = util::IncludeTrailingSlash(packageDir) + name;
+  if (!IsRegularFile(path)) {
+    path = name;
+    if (!IsRegularFile(path)) return;
+  }
+  const int field = table.active() ? table.fieldIndex(util::Cp1250ToUtf8(columnName)) : -1;
+  if (field < 0) return;
+  try {
+    if (!table.inserting()) throw db::DbError("no row");
+    const db::FieldType type = table.dictionary().fields()[static_cast<size_t>(field)].type;
+    std::string bytes = util::ReadFileBytes(path);
+    switch (db::KindOf(type)) {
+      case db::ValueKind::Memo: table.setValue(field, util::Cp1250ToUtf8(bytes)); break;
+      case db::ValueKind::Bytes:
+        if (type == db::FieldType::ByteArray) throw db::DbError("not a blob");
+        table.setValue(field, report::Bytes{std::move(bytes)});
+        break;
+      default: throw db::DbError("not a blob");
+    }
+  } catch (const std::exception&) {
+    AddLoadError(LoadErrorLine(tableName, columnName));
+  }
+}
+
+void TdmFF::LoadDataArea(const std::vector<std::string>& lines, const std::string& packageDir) {
+  resources::ShowMess("Vytvoření náhledu", static_cast<int>(std::min<size_t>(lines.size(), INT32_MAX)));
+  resources::SetMessColor(kProgressColor);
+  ProgramState& g = Globals();
+  g.LoadErrors.clear();
+
+  bool inData = false, rowOpen = false;
+  TSelTable* current = nullptr;
+  std::string tableName;  // as written in the [TABLE] line
+  std::string reason;
+  auto postRow = [&]() {
+    if (current && current->table->inserting() && !PostRow(*current->table, &reason))
+      AddLoadError("Table: \"" + tableName + "\"  " + util::Utf8ToCp1250(reason));
+  };
+
+  ColumnLine column;
+  for (const std::string& line : lines) {
+    resources::StepMess();
+    const DataAreaMarker marker = MarkerOf(line);
+    if (marker.dataArea) inData = true;
+    if (marker.table) {
+      if (rowOpen) postRow();
+      rowOpen = false;
+    }
+    if (inData && rowOpen) {
+      switch (column.parse(line)) {
+        case ColumnLine::Value: SetFieldText(*current->table, column.name(), column.rest(), tableName); break;
+        case ColumnLine::File:
+          LoadFieldFromFile(*current->table, column.name(), column.rest(), tableName, packageDir);
+          break;
+        case ColumnLine::None: break;
+      }
+    }
+    if (inData && marker.table) {
+      tableName = TableNameOf(line, marker);
+      current = nullptr;
+      for (TSelTable& entry : g.selTables)
+        if (IsUpperCaseOf(entry.table->name(), tableName)) {
+          current = &entry;
+          break;
+        }
+      if (current) {
+        rowOpen = true;
+        current->rowStarted = StartRow(*current->table);
+      }
+    }
+  }
+  if (rowOpen) postRow();
+
+  // The rows stored so far become visible to other readers of the files; then every table
+  // that got no row receives one empty row, and the tables close.
+  for (TSelTable& entry : g.selTables) {
+    try {
+      entry.table->flush();
+    } catch (const std::exception&) {
+    }
+  }
+  for (TSelTable& entry : g.selTables) {
+    if (entry.rowStarted) continue;
+    if (StartRow(*entry.table)) PostRow(*entry.table);
+  }
+  for (TSelTable& entry : g.selTables) {
+    try {
+      entry.table->close();
+    } catch (const std::exception& e) {
+      AddLoadError("Table: \"" + entry.table->name() + "\"  " + util::Utf8ToCp1250(e.what()));
+    }
+  }
+  resources::CloseMess();
+}
+
+report::DataSet* TdmFF::find(std::string_view userName) {
+  for (TableDataSet& d : datasets_)
+    if (d.enabled() && SameAscii(d.name(), userName)) return &d;
+  return nullptr;
+}
+
+}  // namespace ventor::package

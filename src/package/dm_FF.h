@@ -1,0 +1,93 @@
+// The dataset pool and the data area of a package.
+//
+// TdmFF holds ten triples of a table object and a report dataset (the data sources of the
+// original design have no counterpart: a detail names its master table directly). The
+// tables of a package are assigned to the first free triples by name, linked as master and
+// detail, filled from the package's data area and opened for the report engine, which finds
+// them by name through the DataSetProvider interface.
+//
+// Data area lines (code page 1250):
+//   [TABLE]<T>     stores the row being filled and starts a row of table T
+//   <C>value       assigns value, converted by the column's type, to column C
+//   {C}path        loads column C from a file
+// Values that do not convert are collected in LoadErrors; the load goes on.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/table.h"
+#include "package/table_dataset.h"
+#include "report/dataset.h"
+#include "util/formats.h"
+
+namespace ventor::package {
+
+class TdmFFdatabase;
+
+class TdmFF : public report::DataSetProvider {
+ public:
+  static constexpr int kPoolSize = 10;
+
+  // The pool's tables open under the session and database of the database module.
+  explicit TdmFF(const TdmFFdatabase& database);
+  TdmFF(const TdmFF&) = delete;
+  TdmFF& operator=(const TdmFF&) = delete;
+
+  // Frees every triple: no table name, no link, closed; the report datasets get unique names
+  // beginning with "none" and are disabled.
+  void ResetDatasets();
+  // Gives TableName to the first free triple; its report dataset takes the name and is
+  // enabled (unless another dataset already has that name). Nothing when no triple is free.
+  void AssignDataset(const std::string& tableName);
+  // Makes the pool table Detail the detail of the pool table Master (names compared exactly)
+  // through the detail's index field names and the master's fields. Errors are swallowed.
+  void LinkMasterDetail(const std::string& master, const std::string& detail, const std::string& indexFieldNames,
+                        const std::string& masterFields);
+  // Opens (under the database module's session and database) or closes every pool table
+  // that has a table name. Errors are swallowed: a table that cannot open shows no rows.
+  void OpenDatasets(bool open);
+
+  // Creates a table of the package from its structure lines (CreateTable), keeps it in the
+  // TSelTable list under the name in upper case, and assigns it to the pool. False for no
+  // lines; throws StructureError.
+  bool AddPackageTable(const std::vector<std::string>& structureLines, const std::string& tableName);
+  // Fills the TSelTable tables from the data area of the package's lines, with the progress
+  // window open. packageDir is where the files of "{C}path" lines are looked for first.
+  void LoadDataArea(const std::vector<std::string>& lines, const std::string& packageDir);
+
+  // Assigns a column of the started row from text; on failure adds the load error line.
+  static bool SetFieldText(db::Table& table, std::string_view columnName, std::string_view value,
+                           std::string_view tableName);
+  // Loads a column of the started row from a file (see the data area format).
+  static void LoadFieldFromFile(db::Table& table, std::string_view columnName, std::string_view text,
+                                std::string_view tableName, const std::string& packageDir);
+  // Opens the table and starts a row; false on any error.
+  static bool StartRow(db::Table& table);
+  // Stores the started row; false (with the reason, UTF-8, in *why) when it was refused.
+  static bool PostRow(db::Table& table, std::string* why = nullptr);
+
+  // The enabled dataset with that user name (ASCII letter case aside).
+  report::DataSet* find(std::string_view userName) override;
+
+  // The triples, numbered 1 to 10 as their tags.
+  db::Table& ffTable(int tag) { return tables_.at(static_cast<size_t>(tag - 1)); }
+  TableDataSet& frxDBDataset(int tag) { return datasets_.at(static_cast<size_t>(tag - 1)); }
+
+ private:
+  const TdmFFdatabase& database_;
+  std::array<db::Table, kPoolSize> tables_;
+  std::array<TableDataSet, kPoolSize> datasets_;
+};
+
+// The value a data area text gives a field of that type under the formats; nothing when the
+// text does not convert. Text is code page 1250; texts of the value are UTF-8.
+std::optional<report::Value> FieldTextValue(db::FieldType type, std::string_view text, const util::FormatSettings& fs);
+
+// The load error line for a column: Table: "T"  proměnná: "C"  ...neexistuje (code page 1250).
+std::string LoadErrorLine(std::string_view tableName, std::string_view columnName);
+
+}  // namespace ventor::package
