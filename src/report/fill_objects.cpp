@@ -449,30 +449,53 @@ void compileBand(const Band& band, const BandExpressions& exprs, const CompileIn
 
 namespace {
 
-void alignHorizontally(CompiledView& c, double bandWidth) {
-  ObjectInstance& I = c.inst;
-  switch (c.view->align) {
-    case Align::Left: I.x = 0; break;
-    case Align::Right: I.x = bandWidth - I.w; break;
-    case Align::Center: I.x = (bandWidth - I.w) / 2; break;
-    case Align::Width:
-    case Align::Client:
-      I.x = 0;
-      I.w = bandWidth;
-      break;
-    default: break;
+// Align places objects by the band's edges as the designer does, in the objects' order:
+// baLeft objects follow one another from the left edge and baRight ones from the right;
+// baWidth and baClient objects then fill the width left between them, and baCenter objects
+// sit in the middle of the band.
+void alignAcross(std::vector<CompiledView>& objects, double width) {
+  double left = 0, right = width;
+  for (CompiledView& c : objects) {
+    ObjectInstance& I = c.inst;
+    if (!I.visible) continue;
+    if (c.view->align == Align::Left) {
+      I.x = left;
+      left += I.w;
+    } else if (c.view->align == Align::Right) {
+      I.x = right - I.w;
+      right -= I.w;
+    }
+  }
+  for (CompiledView& c : objects) {
+    ObjectInstance& I = c.inst;
+    if (!I.visible) continue;
+    switch (c.view->align) {
+      case Align::Width:
+      case Align::Client:
+        I.x = left;
+        I.w = std::max(0.0, right - left);
+        break;
+      case Align::Center: I.x = (width - I.w) / 2; break;
+      default: break;
+    }
   }
 }
 
-void alignVertically(CompiledView& c, double bandHeight) {
-  ObjectInstance& I = c.inst;
-  switch (c.view->align) {
-    case Align::Bottom: I.y = bandHeight - I.h; break;
-    case Align::Client:
-      I.y = 0;
-      I.h = bandHeight;
-      break;
-    default: break;
+// The same downward once the band's height is final: baBottom objects stack up from the
+// bottom edge, baClient objects fill the height above them.
+void alignDown(std::vector<CompiledView>& objects, double height) {
+  double bottom = height;
+  for (CompiledView& c : objects) {
+    ObjectInstance& I = c.inst;
+    if (!I.visible || c.view->align != Align::Bottom) continue;
+    I.y = bottom - I.h;
+    bottom -= I.h;
+  }
+  for (CompiledView& c : objects) {
+    ObjectInstance& I = c.inst;
+    if (!I.visible || c.view->align != Align::Client) continue;
+    I.y = 0;
+    I.h = std::max(0.0, bottom);
   }
 }
 
@@ -576,9 +599,9 @@ void layoutPicture(CompiledView& c, ObjectHost& host) {
   }
 }
 
-void layoutObject(CompiledView& c, double width, ObjectHost& host, uint64_t epoch) {
+// The instance as designed, before its content is known.
+void resetObject(CompiledView& c) {
   ObjectInstance& I = c.inst;
-  const View& v = *c.view;
   I.x = c.left;
   I.y = c.top;
   I.w = c.width;
@@ -587,9 +610,13 @@ void layoutObject(CompiledView& c, double width, ObjectHost& host, uint64_t epoc
   I.deferred = false;
   I.paint = c.paint;
   I.frame = &c.frame;
-  I.visible = v.visible && v.printable;
+  I.visible = c.view->visible && c.view->printable;
+}
+
+void layoutObject(CompiledView& c, ObjectHost& host, uint64_t epoch) {
+  ObjectInstance& I = c.inst;
+  const View& v = *c.view;
   if (!I.visible) return;
-  alignHorizontally(c, width);
   switch (c.kind) {
     case ObjectKind::Memo:
     case ObjectKind::SysMemo:
@@ -678,14 +705,20 @@ void finishLayout(std::vector<CompiledView>& objects, double height) {
         I.h = std::max(I.h, height - I.y);
       }
     }
-    alignVertically(c, height);
   }
+  alignDown(objects, height);
+}
+
+void layoutAll(std::vector<CompiledView>& objects, double width, ObjectHost& host, uint64_t epoch) {
+  for (CompiledView& c : objects) resetObject(c);
+  alignAcross(objects, width);
+  for (CompiledView& c : objects) layoutObject(c, host, epoch);
 }
 
 }  // namespace
 
 double layoutBand(CompiledBand& band, ObjectHost& host, uint64_t epoch) {
-  for (CompiledView& c : band.objects) layoutObject(c, band.width, host, epoch);
+  layoutAll(band.objects, band.width, host, epoch);
   bool grew = false;
   for (const CompiledView& c : band.objects)
     if (c.inst.visible && c.inst.growth != 0) grew = true;
@@ -703,7 +736,7 @@ double layoutBand(CompiledBand& band, ObjectHost& host, uint64_t epoch) {
 }
 
 void layoutObjects(std::vector<CompiledView>& objects, double width, double height, ObjectHost& host, uint64_t epoch) {
-  for (CompiledView& c : objects) layoutObject(c, width, host, epoch);
+  layoutAll(objects, width, host, epoch);
   finishLayout(objects, height);
 }
 

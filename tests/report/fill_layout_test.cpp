@@ -99,29 +99,37 @@ TEST(FillLayout, ABandKeepsItsHeightUnlessStretchedAndNeverShrinksBelowIt) {
   }
 }
 
-TEST(FillLayout, AlignPlacesObjectsByTheBandsEdges) {
+// As the designer lays them out: aligned objects take their place from the band's edges in
+// turn (a code column on the left, a name filling the rest, as real templates store them).
+TEST(FillLayout, AlignStacksObjectsFromTheBandsEdges) {
+  View code = memo("Code", 300, 0, 94.5, 10, "Kód");
+  code.align = Align::Left;
   View right = memo("R", 0, 0, 100, 10, "Vpravo");
   right.align = Align::Right;
-  View width = memo("W", 50, 10, 100, 10, "Šířka");
-  width.align = Align::Width;
+  View name = memo("Name", 94.5, 0, 100, 10, "Název");
+  name.align = Align::Width;
   View centre = memo("C", 0, 20, 100, 10, "Střed");
   centre.align = Align::Center;
-  View client = memo("K", 10, 10, 10, 10, "Celé");
+  View bottom = memo("B", 0, 0, 100, 10, "Dole");
+  bottom.align = Align::Bottom;
+  View client = memo("K", 10, 10, 10, 10, "Zbytek");
   client.align = Align::Client;
-  Template t = report({once({right, width, centre, client}, 40)});
+  Template t = report({once({code, right, name, centre, bottom, client}, 40)});
   Provider data;
   CollectSink sink;
   fill(t, data, sink);
   const PreparedPage& p = *sink.pages[0];
+  EXPECT_NEAR(find(p, "Kód")[0].box.x, kLeft, 0.01);
   EXPECT_NEAR(find(p, "Vpravo")[0].box.x, kLeft + 718.11 - 100, 0.01);
-  EXPECT_NEAR(find(p, "Šířka")[0].box.x, kLeft, 0.01);
-  EXPECT_NEAR(find(p, "Šířka")[0].box.w, 718.11, 0.01);
+  EXPECT_NEAR(find(p, "Název")[0].box.x, kLeft + 94.5, 0.01);
+  EXPECT_NEAR(find(p, "Název")[0].box.w, 718.11 - 94.5 - 100, 0.01);
   EXPECT_NEAR(find(p, "Střed")[0].box.x, kLeft + (718.11 - 100) / 2, 0.01);
-  const RectF k = find(p, "Celé")[0].box;
-  EXPECT_NEAR(k.x, kLeft, 0.01);
+  EXPECT_NEAR(find(p, "Dole")[0].box.y, top0() + 30, 0.01);
+  const RectF k = find(p, "Zbytek")[0].box;
+  EXPECT_NEAR(k.x, kLeft + 94.5, 0.01);
+  EXPECT_NEAR(k.w, 718.11 - 94.5 - 100, 0.01);
   EXPECT_NEAR(k.y, top0(), 0.01);
-  EXPECT_NEAR(k.w, 718.11, 0.01);
-  EXPECT_NEAR(k.h, 40, 0.01);
+  EXPECT_NEAR(k.h, 30, 0.01);
 }
 
 std::string numberedLines(int n) {
