@@ -70,11 +70,11 @@ def seeds(target):
     elif target == "package_tables":
         for path in packages():
             yield from split_package(open(path, "rb").read())
-    elif target == "fr3":
+    elif target in ("fr3", "fill"):
         for path in files("tests/fixtures/*.fr3", "tests/fixtures/**/*.fr3", "fixtures/fr3/*.fr3",
                           "home/SOURCEVENTOR/*.fr3"):
             yield open(path, "rb").read()
-    elif target in ("package", "fill"):
+    elif target == "package":
         for path in packages():
             yield open(path, "rb").read()
 
