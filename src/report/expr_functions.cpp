@@ -392,11 +392,9 @@ Value Call(Fn fn, std::span<const Value> a, const Locale& loc) {
       const int64_t code = ToInt64(Numeric(a[0], loc), loc);
       if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) throw EvalError("Znak s kódem " + std::to_string(code) + " neexistuje.");
       if (code < 256) return util::Cp1250ToUtf8(std::string(1, static_cast<char>(code)));
-      {
-        std::string one;
-        util::AppendUtf8(one, static_cast<char32_t>(code));
-        return one;
-      }
+      std::string one;
+      util::AppendUtf8(one, static_cast<char32_t>(code));
+      return one;
     }
     case Fn::Ord: {
       const std::string s = Text(a[0], loc);
