@@ -42,7 +42,7 @@ class TableTest : public ::testing::Test {
     t.post();
   }
 
-  TempDir dir_;
+  ventor::test::TempDir dir_;
   Session session_;
 };
 
@@ -243,7 +243,7 @@ TEST_F(TableTest, DetailShowsTheMastersRowsInIndexOrder) {
 }
 
 TEST_F(TableTest, AliasCanBeRemappedAtAnyTime) {
-  TempDir other;
+  ventor::test::TempDir other;
   Dictionary d;
   d.addField(Field("A", FieldType::Int32));
   CreateTableFile(dir_.path(), "T", d);

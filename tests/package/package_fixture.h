@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "db/temp_dir.h"
+#include "temp_dir.h"
 #include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
 #include "package/globals.h"
@@ -79,7 +79,7 @@ class PackageTest : public ::testing::Test {
     return out;
   }
 
-  TempDir dir_;
+  ventor::test::TempDir dir_;
   ventor::util::FormatSettings savedFormats_;
   ventor::package::TdmFFdatabase database_;
   ventor::package::TdmFF pool_{database_};
