@@ -9,6 +9,8 @@
 #include "temp_dir.h"
 #include "util/text_file.h"
 
+using ventor::test::TempDir;
+
 using namespace ventor::db;
 using ventor::report::Value;
 namespace report = ventor::report;
@@ -42,7 +44,7 @@ class TableTest : public ::testing::Test {
     t.post();
   }
 
-  ventor::test::TempDir dir_;
+  TempDir dir_;
   Session session_;
 };
 
@@ -243,7 +245,7 @@ TEST_F(TableTest, DetailShowsTheMastersRowsInIndexOrder) {
 }
 
 TEST_F(TableTest, AliasCanBeRemappedAtAnyTime) {
-  ventor::test::TempDir other;
+  TempDir other;
   Dictionary d;
   d.addField(Field("A", FieldType::Int32));
   CreateTableFile(dir_.path(), "T", d);

@@ -16,6 +16,8 @@
 #include "util/formats.h"
 #include "util/text_file.h"
 
+using ventor::test::TempDir;
+
 class PackageTest : public ::testing::Test {
  protected:
   PackageTest() : savedFormats_(ventor::util::Formats()) {
@@ -79,7 +81,7 @@ class PackageTest : public ::testing::Test {
     return out;
   }
 
-  ventor::test::TempDir dir_;
+  TempDir dir_;
   ventor::util::FormatSettings savedFormats_;
   ventor::package::TdmFFdatabase database_;
   ventor::package::TdmFF pool_{database_};
