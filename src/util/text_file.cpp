@@ -76,12 +76,14 @@ std::vector<std::string> ReadLinesIfExists(const std::string& path) {
 
 std::vector<std::string> ReadLines(const std::string& path) { return SplitLines(ReadFileBytes(path)); }
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
-  // The temporary name carries a random part so that two writers never share one.
+std::string TemporaryNameBeside(const std::string& path) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".tmp%012llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
-  tmp_ = path_ + suffix;
+  return path + suffix;
+}
+
+AtomicFile::AtomicFile(std::string path) : path_(std::move(path)), tmp_(TemporaryNameBeside(path_)) {
   fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd_ < 0) throw FileError("Nelze zapsat soubor " + path_ + ": " + std::strerror(errno));
 }

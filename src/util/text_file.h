@@ -34,6 +34,10 @@ std::vector<std::string> ReadLinesIfExists(const std::string& path);
 // Reads a file as lines; a missing or unreadable file throws FileError.
 std::vector<std::string> ReadLines(const std::string& path);
 
+// A name for a temporary file beside path: path + ".tmp" + 12 random hexadecimal digits, so
+// that two writers never share one and a file left by a killed writer is never in the way.
+std::string TemporaryNameBeside(const std::string& path);
+
 // A file written in pieces to a temporary file beside path; commit() renames it over path.
 // Destroyed without commit(), it removes the temporary file and leaves path untouched, so a
 // failure half-way never leaves half a file under the final name. Throws FileError.
