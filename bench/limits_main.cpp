@@ -127,7 +127,7 @@ std::string Fill(const std::string& file, long rows, const std::string& out) {
   report::PdfWriter writer(out, pdf);
   const report::FillResult result = report::FillReport(t, data, {}, writer);
   return std::to_string(result.totalPages) + " pages, PDF of " +
-         std::to_string(std::filesystem::file_size(out) >> 20) + " MB";
+         std::to_string(std::filesystem::file_size(out) >> 10) + " KB";
 }
 
 std::string Tables(const std::string& file, std::string folder) {

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "temp_dir.h"
 #include "resources/E_Message.h"
 
 using namespace ventor;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fuzz::ScratchDir scratch;
+  static const test::TempDir scratch;
   static fuzz::QuietMessages quiet;
   FuzzedDataProvider in(data, size);
   const std::string key = in.ConsumeRandomLengthString(24);
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::string& a : args) a = in.ConsumeRandomLengthString(32);
   const unsigned flags = in.ConsumeIntegral<uint8_t>();
   const std::string content = in.ConsumeRemainingBytesAsString();
-  resources::MessageFileName = scratch.put("message.src", content);
+  resources::MessageFileName = scratch.Write("message.src", content);
 
   const resources::MessageSection m = resources::ReadMessageSection(key, resources::MessageFileName, true);
   // Lines are joined with one LF each, so a section is never longer than the file.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "temp_dir.h"
 #include "report/barcode.h"
 #include "report/pdf.h"
 #include "report/picture.h"
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const RectF box{0, 0, in.ConsumeFloatingPointInRange(0.0f, 2000.0f), in.ConsumeFloatingPointInRange(0.0f, 2000.0f)};
   const std::string bytes = in.ConsumeRemainingBytesAsString();
 
-  static const fuzz::ScratchDir scratch;
+  static const test::TempDir scratch;
   auto page = std::make_shared<PreparedPage>();
   page->widthMm = 210;
   page->heightMm = 297;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "temp_dir.h"
 #include "util/U_String.h"
 #include "util/registry_store.h"
 
@@ -40,13 +41,13 @@ RegValue MakeValue(FuzzedDataProvider& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fuzz::ScratchDir scratch;
+  static const test::TempDir scratch;
   FuzzedDataProvider in(data, size);
   const std::string key = in.ConsumeRandomLengthString(48);
   const std::string otherKey = in.ConsumeRandomLengthString(48);
   const std::string name = in.ConsumeRandomLengthString(24);
   const RegValue value = MakeValue(in);
-  scratch.put("HKEY_CURRENT_USER.reg", in.ConsumeRemainingBytesAsString());
+  scratch.Write("HKEY_CURRENT_USER.reg", in.ConsumeRemainingBytesAsString());
   FileRegistryStore store = FileRegistryStore::InFolder(scratch.path());
   const RegistryRoot root = HKEY_CURRENT_USER;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "temp_dir.h"
 #include "util/U_String.h"
 #include "util/text_file.h"
 
@@ -26,7 +27,7 @@ bool IsEntry(const std::string& line) { return !line.empty() && line[0] != ';' &
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fuzz::ScratchDir scratch;
+  static const test::TempDir scratch;
   FuzzedDataProvider in(data, size);
   std::vector<std::string> keys, values;
   const int pairs = in.ConsumeIntegralInRange(0, 4);
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string lookup = in.ConsumeRandomLengthString(24);
   const std::string content = in.ConsumeRemainingBytesAsString();
-  const std::string file = scratch.put("settings.txt", content);
+  const std::string file = scratch.Write("settings.txt", content);
 
   const std::string found = ReadKeyValue(lookup, file);
   FUZZ_CHECK(found.size() <= content.size());

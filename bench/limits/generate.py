@@ -46,13 +46,15 @@ def main():
         write(p("arg"), b"a" * 20)
         print("message", p("message.src"), "Big", p("arg"))
     elif case == "template-objects":
-        # A band of 5,000 memos and 200 bands more: some 5,200 objects to read, compile and fill.
-        memos = "".join(memo(i, (i % 8) * 90, (i // 8) * 20, "[Data.&#34;Name&#34;] %d" % i) for i in range(5000))
-        bands = '<TfrxMasterData Name="MasterData1" DataSetName="Data" Top="100" Height="%d" Width="718">%s</TfrxMasterData>' % (
-            (5000 // 8 + 1) * 20, memos)
+        # 5,000 memos in a chain of 200 child bands under one data band, filled with 20 rows:
+        # 100,000 memo instances over some eighty pages.
+        bands = ('<TfrxMasterData Name="MasterData1" DataSetName="Data" Top="100" Height="20" Width="718" '
+                 'Child="Child0">%s</TfrxMasterData>' % memo(0, 0, 0, "[Data.&#34;ID&#34;]"))
         for b in range(200):
-            bands += ('<TfrxChild Name="Child%d" Top="%d" Height="20" Width="718">%s</TfrxChild>'
-                      % (b, 20000 + b * 20, memo(100000 + b, 0, 0, "[Data.&#34;ID&#34;]")))
+            memos = "".join(memo(b * 25 + i + 1, (i % 8) * 90, 0, "[Data.&#34;Name&#34;] %d" % (b * 25 + i))
+                            for i in range(25))
+            bands += ('<TfrxChild Name="Child%d" Top="%d" Height="20" Width="718"%s>%s</TfrxChild>'
+                      % (b, 200 + b * 30, ' Child="Child%d"' % (b + 1) if b < 199 else "", memos))
         f = write(p("objects.fr3"), template(bands))
         print("fill", f, "20", p("objects.pdf"))
     elif case == "template-deep":

@@ -196,6 +196,18 @@ TEST_F(KeyValueFile, WriteCreatesAndFailsLoudly) {
   EXPECT_THROW(WriteKeyValues({"a"}, {"b"}, (dir / "missing" / "f").string()), FileError);
 }
 
+TEST_F(KeyValueFile, AStaleTemporaryOfAKilledWriterIsNoObstacle) {
+  // A writer killed between writing its temporary file and the rename leaves it behind.
+  Write("Left=10\r\n");
+  const std::string stale = file + ".tmp0123456789ab";
+  std::ofstream(stale, std::ios::binary) << "Left=half a fi";
+  std::filesystem::create_directory(file + ".tmp0000000000ff");  // even a folder of that shape
+  EXPECT_EQ(ReadKeyValue("Left", file), "10");
+  EXPECT_TRUE(WriteKeyValues({"Left"}, {"20"}, file));
+  EXPECT_EQ(ReadFileBytes(file), "Left=20\r\n");
+  EXPECT_EQ(ReadFileBytes(stale), "Left=half a fi");
+}
+
 TEST_F(KeyValueFile, RefusesLineBreaksThatWouldForgeEntries) {
   // "Path" holding "x\r\nLeft=0" would come back as two lines, the second one an entry of
   // Left; nothing of such a call is written.
