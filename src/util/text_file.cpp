@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <new>
 #include <random>
 
 namespace ventor::util {
@@ -32,22 +33,38 @@ bool ForceDirectories(const std::string& path) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a pipe of that name must not wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw FileError("Nelze otevřít soubor " + path + ": " + std::strerror(errno));
-  std::string data;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) data.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A pipe, device or folder could give bytes without end, or none ever.
+    ::close(fd);
+    throw FileError("Soubor " + path + " nelze číst: není to obyčejný soubor.");
+  }
+  std::string data;
   char buf[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw FileError("Nelze číst soubor " + path + ": " + std::strerror(err));
+  try {
+    data.reserve(static_cast<size_t>(st.st_size));
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        int err = errno;
+        ::close(fd);
+        throw FileError("Nelze číst soubor " + path + ": " + std::strerror(err));
+      }
+      if (n == 0) break;
+      data.append(buf, static_cast<size_t>(n));
     }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    throw FileError("Soubor " + path + " je příliš velký (" + std::to_string(st.st_size >> 20) +
+                    " MB): nevejde se do paměti.");
+  } catch (const std::length_error&) {
+    ::close(fd);
+    throw FileError("Soubor " + path + " je příliš velký (" + std::to_string(st.st_size >> 20) +
+                    " MB): nevejde se do paměti.");
   }
   ::close(fd);
   return data;

@@ -24,7 +24,9 @@ bool DirectoryExists(const std::string& path);
 // Creates the folder and any missing parents; false when it cannot.
 bool ForceDirectories(const std::string& path);
 
-// The file's bytes; throws FileError when it cannot be read (a missing file included).
+// The file's bytes; throws FileError when it cannot be read (a missing file included), when
+// it is no regular file (a pipe or a device could give bytes without end) and when it does not
+// fit into memory.
 std::string ReadFileBytes(const std::string& path);
 
 // Splits text into lines at CR LF, LF or CR. A line end at the very end adds no empty line.
