@@ -14,6 +14,7 @@ namespace ventor::resources {
 // Message-box flags and results, with the values of the platform the packages come from.
 inline constexpr unsigned MB_OK = 0x00;
 inline constexpr unsigned MB_OKCANCEL = 0x01;
+inline constexpr unsigned MB_ICONERROR = 0x10;
 inline constexpr unsigned MB_ICONWARNING = 0x30;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
