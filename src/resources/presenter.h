@@ -37,6 +37,13 @@ class ProgressPresenter {
   virtual void Close() = 0;
 };
 
+// The console's transient line on standard error, where progress is drawn in place. It is
+// drawn only when standard error is a terminal, and cleared before a message is written, so
+// that messages stand on lines of their own.
+bool StderrIsTerminal();
+void DrawConsoleLine(const std::string& text);
+void ClearConsoleLine();
+
 // The installed presenters; before anything is installed, messages go to the console.
 MessagePresenter& CurrentMessagePresenter();
 ProgressPresenter& CurrentProgressPresenter();
