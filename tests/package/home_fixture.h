@@ -15,6 +15,7 @@
 #include "package/loader.h"
 #include "scripted_presenter.h"
 #include "temp_dir.h"
+#include "util/U_String.h"
 #include "util/cp1250.h"
 #include "util/formats.h"
 #include "util/text_file.h"
@@ -48,25 +49,35 @@ class HomeTest : public ::testing::Test {
     ventor::util::Formats() = savedFormats_;
   }
 
-  // Writes a package given in UTF-8 with LF line ends into the package folder, as a source
-  // program writes it (code page 1250, CR LF), and returns its file name.
+  // Writes a package given as UTF-8 text with LF line ends into the package folder as a
+  // source program writes it: CR LF, code page 1250, and the embedded template, an .fr3
+  // file's lines, in UTF-8. Returns its file name.
   std::string WritePackage(const std::string& name, const std::string& utf8) {
-    std::string cp = ventor::util::Utf8ToCp1250(utf8), out;
-    for (char c : cp) {
-      if (c == '\n') out += '\r';
-      out += c;
+    std::string out;
+    bool inTemplate = false;
+    for (const std::string& line : ventor::util::SplitLines(utf8)) {
+      const std::string upper = ventor::util::UpperCaseAscii(line);
+      if (upper == "[END_FR3]") inTemplate = false;
+      out += (inTemplate ? line : ventor::util::Utf8ToCp1250(line)) + "\r\n";
+      if (upper == "[FR3]") inTemplate = true;
     }
     home_.Write("brex/" + name, out);
     return name;
   }
-  // A package of tests/fixtures/packages, in UTF-8 with LF line ends.
+  // A package of tests/fixtures/packages as UTF-8 text with LF line ends (the inverse of
+  // WritePackage).
   static std::string Fixture(const std::string& name) {
-    std::string bytes =
+    const std::string bytes =
         ventor::test::TempDir::Read(std::string(VENTOR_SOURCE_DIR) + "/tests/fixtures/packages/" + name);
     std::string out;
-    for (char c : bytes)
-      if (c != '\r') out += c;
-    return ventor::util::Cp1250ToUtf8(out);
+    bool inTemplate = false;
+    for (const std::string& line : ventor::util::SplitLines(bytes)) {
+      const std::string upper = ventor::util::UpperCaseAscii(line);
+      if (upper == "[END_FR3]") inTemplate = false;
+      out += (inTemplate ? line : ventor::util::Cp1250ToUtf8(line)) + "\n";
+      if (upper == "[FR3]") inTemplate = true;
+    }
+    return out;
   }
 
   ventor::package::LoadOutcome Load(const std::string& name, uint8_t type = ventor::package::kLoadOnly) {
