@@ -13,7 +13,7 @@ PACKAGES=(
   libharfbuzz-dev zlib1g-dev
   fonts-liberation2 fonts-dejavu
   fonts-liberation fonts-wine fonts-crosextra-carlito fonts-crosextra-caladea
-  poppler-utils
+  poppler-utils zbar-tools
   clang libclang-rt-14-dev
   xvfb xauth
   python3

@@ -153,7 +153,10 @@ float emSizeFromHeight(int fontHeight, const FontFace& face) {
 }
 
 std::vector<std::string>& FontRegistry::searchPaths() {
-  static std::vector<std::string> paths{"/usr/share/fonts", "/usr/local/share/fonts", "/usr/share/wine/fonts"};
+  // Liberation 2 comes before the older Liberation 1 that also holds the Narrow family: both
+  // name their files alike, and the first folder that has a file wins.
+  static std::vector<std::string> paths{"/usr/share/fonts/truetype/liberation2", "/usr/share/fonts",
+                                        "/usr/local/share/fonts", "/usr/share/wine/fonts"};
   return paths;
 }
 

@@ -28,7 +28,9 @@ class Writer {
   void svar(int64_t v) { var((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63)); }
   void f32(float v) { raw(&v, 4); }
   void u32(uint32_t v) { raw(&v, 4); }
-  void raw(const void* p, size_t n) { out_.append(static_cast<const char*>(p), n); }
+  void raw(const void* p, size_t n) {
+    if (n) out_.append(static_cast<const char*>(p), n);
+  }
   void str(std::string_view s) {
     var(s.size());
     out_.append(s);
@@ -100,6 +102,7 @@ class Reader {
   }
   void raw(void* p, size_t n) {
     need(n);
+    if (n == 0) return;  // p may be the null data() of an empty vector
     std::memcpy(p, in_.data() + pos_, n);
     pos_ += n;
   }

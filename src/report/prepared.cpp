@@ -32,6 +32,60 @@ Affine textTransform(const TextItem& t) {
   }
 }
 
+bool textOverflows(const PreparedPage& page, const TextItem& t) {
+  const bool swapped = t.rotation == 90 || t.rotation == 270;
+  const float frameW = swapped ? t.box.h : t.box.w, frameH = swapped ? t.box.w : t.box.h;
+  FontRegistry& reg = FontRegistry::instance();
+  for (uint32_t k = t.runStart; k < t.runStart + t.runCount; ++k) {
+    const GlyphRun& r = page.runs[k];
+    if (r.glyphCount == 0) continue;
+    const FontFace& f = reg.face(r.face);
+    const float scale = r.sizePx / static_cast<float>(f.unitsPerEm());
+    const float x0 = page.glyphX[r.glyphStart];
+    if (x0 < -0.5f || x0 + r.width > frameW + 0.5f || r.baseline - static_cast<float>(f.winAscent()) * scale < -0.5f ||
+        r.baseline + static_cast<float>(f.winDescent()) * scale > frameH + 0.5f) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Argb colorFromTColor(int64_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  if (u == 0x1FFFFFFF) return kNoArgb;  // clNone
+  if (u == 0x20000000) return kArgbBlack;    // clDefault
+  const uint32_t high = u >> 24;
+  if (high == 0xFF || high == 0x80) {
+    // System colours: the classic Windows defaults.
+    switch (u & 0xFF) {
+      case 5: return rgbColor(255, 255, 255);   // window
+      case 8: return rgbColor(0, 0, 0);         // window text
+      case 13: return rgbColor(0, 120, 215);    // highlight
+      case 14: return rgbColor(255, 255, 255);  // highlight text
+      case 15: return rgbColor(240, 240, 240);  // button face
+      case 16: return rgbColor(160, 160, 160);  // button shadow
+      case 17: return rgbColor(109, 109, 109);  // gray text
+      case 18: return rgbColor(0, 0, 0);        // button text
+      case 20: return rgbColor(255, 255, 255);  // button highlight
+      case 24: return rgbColor(255, 255, 225);  // info background
+      default: return rgbColor(0, 0, 0);
+    }
+  }
+  return rgbColor(static_cast<uint8_t>(u & 0xFF), static_cast<uint8_t>((u >> 8) & 0xFF), static_cast<uint8_t>((u >> 16) & 0xFF));
+}
+
+void PreparedPage::addFrame(const RectF& r, int sides, const Pen& pen, float shadowWidth, Argb shadowColor) {
+  if (shadowWidth > 0 && shadowColor != kNoArgb) {
+    addRect({r.x + r.w, r.y + shadowWidth, shadowWidth, r.h}, shadowColor);
+    addRect({r.x + shadowWidth, r.y + r.h, r.w - shadowWidth, shadowWidth}, shadowColor);
+  }
+  if (pen.color == kNoArgb) return;
+  if (sides & 1) addLine(r.x, r.y, r.x, r.y + r.h, pen);
+  if (sides & 2) addLine(r.x + r.w, r.y, r.x + r.w, r.y + r.h, pen);
+  if (sides & 4) addLine(r.x, r.y, r.x + r.w, r.y, pen);
+  if (sides & 8) addLine(r.x, r.y + r.h, r.x + r.w, r.y + r.h, pen);
+}
+
 void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLayout& layout, int32_t band,
                            int maxLines, const Pen& underlinePen) {
   const int rot = normalizedRotation(fmt.rotation);
@@ -57,7 +111,16 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
   item.clip = fmt.clip;
   item.band = band;
   item.runStart = static_cast<uint32_t>(runs.size());
+  if (objects.empty()) {
+    // A page of a typical report holds a few hundred texts: skip the smallest growth steps.
+    objects.reserve(128);
+    runs.reserve(128);
+    glyphs.reserve(2048);
+    glyphX.reserve(2048);
+    strings.reserve(4096);
+  }
   const uint32_t glyphBase = static_cast<uint32_t>(glyphs.size());
+  uint32_t runTextBase = 0, runTextLength = 0;
 
   size_t runEnd = shown == 0 ? 0 : layout.lines[shown - 1].runStart + layout.lines[shown - 1].runCount;
   if (runEnd > 0) {
@@ -73,6 +136,8 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
     }
     const uint32_t textBase = static_cast<uint32_t>(strings.size());
     strings.append(layout.text, t0, t1 - t0);
+    runTextBase = textBase;
+    runTextLength = t1 - t0;
     runs.reserve(runs.size() + runEnd);
     for (size_t k = 0; k < runEnd; ++k) {
       const LayoutRun& lr = layout.runs[k];
@@ -93,7 +158,12 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
   item.runCount = static_cast<uint32_t>(runs.size()) - item.runStart;
 
   item.textStart = static_cast<uint32_t>(strings.size());
-  if (shown == layout.lines.size()) {
+  const bool whole = shown == layout.lines.size();
+  if (whole && runTextLength == layout.plainText.size() &&
+      std::string_view(strings).substr(runTextBase, runTextLength) == layout.plainText) {
+    // One line as it stands (the common case): the runs' characters are the plain text.
+    item.textStart = runTextBase;
+  } else if (whole) {
     strings += layout.plainText;
   } else {
     for (size_t li = 0; li < shown; ++li) {

@@ -37,6 +37,9 @@ constexpr Argb rgbColor(uint8_t r, uint8_t g, uint8_t b) {
   return 0xFF000000u | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
 }
 
+// A template colour (Delphi TColor: 0x00BBGGRR, clNone, system colours) as ARGB.
+Argb colorFromTColor(int64_t tcolor);
+
 struct RectF {
   float x = 0, y = 0, w = 0, h = 0;
   bool operator==(const RectF&) const = default;
@@ -157,6 +160,9 @@ class PreparedPage {
   void addLine(float x1, float y1, float x2, float y2, const Pen& pen) {
     objects.emplace_back(LineItem{x1, y1, x2, y2, pen});
   }
+  // The sides of an object's frame (Frame.Typ bits: 1 left, 2 right, 4 top, 8 bottom), each
+  // centred on the edge, and a drop shadow to the right and below when shadowWidth > 0.
+  void addFrame(const RectF& r, int sides, const Pen& pen, float shadowWidth = 0, Argb shadowColor = kArgbBlack);
   void addShape(const ShapeItem& s) { objects.emplace_back(s); }
   void addPicture(const PictureItem& p) { objects.emplace_back(p); }
   void addDeferred(DeferredText t) { deferred.push_back(std::move(t)); }
@@ -181,6 +187,8 @@ struct Affine {
   float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
 };
 Affine textTransform(const TextItem& t);
+// Whether some glyph of the text may reach outside its box (so that drawing must clip).
+bool textOverflows(const PreparedPage& page, const TextItem& t);
 
 // The pictures of a report, each stored once (by content) however often pages show it.
 // Thread-safe.

@@ -197,6 +197,10 @@ constexpr std::array<std::string_view, 18> kBandElements = {
     "TfrxDataBand4", "TfrxDataBand5", "TfrxDataBand6", "TfrxGroupHeader", "TfrxGroupFooter", "TfrxChild",
     "TfrxOverlay"};
 
+constexpr std::array<std::string_view, 11> kObjectElements = {
+    "TfrxMemoView", "TfrxSysMemoView", "TfrxLineView", "TfrxShapeView", "TfrxPictureView", "TfrxBarCodeView",
+    "TfrxBarcode2DView", "TfrxCheckBoxView", "TfrxSubreport", "TfrxRichView", ""};
+
 }  // namespace
 
 std::string_view ToString(HAlign v) { return NameOf(v, kHAlign); }
@@ -216,6 +220,7 @@ std::string_view ToString(BrushStyle v) { return NameOf(v, kBrushStyle); }
 std::string_view ToString(GradientStyle v) { return NameOf(v, kGradientStyle); }
 
 std::string_view ElementName(BandType type) { return NameOf(type, kBandElements); }
+std::string_view ElementName(ObjectKind kind) { return NameOf(kind, kObjectElements); }
 
 std::optional<BandType> BandTypeFromElement(std::string_view elementName) {
   for (size_t i = 0; i < kBandElements.size(); ++i)

@@ -307,7 +307,7 @@ enum class ObjectKind : uint8_t { Memo, SysMemo, Line, Shape, Picture, Barcode, 
 // A report object (memo, line, picture ...) inside a band or directly on a page.
 struct View {
   ObjectKind kind = ObjectKind::Memo;
-  std::string elementName = "TfrxMemoView";  // the XML element (for Unknown: its own name)
+  std::string elementName;  // the XML element of an Unknown object; the others are named by kind
   std::string name;
   double left = 0, top = 0, width = 0, height = 0;  // px, relative to the band (or page)
   Align align = Align::None;
@@ -554,8 +554,10 @@ std::string_view ToString(LineStyle v);
 std::string_view ToString(FillType v);
 std::string_view ToString(BrushStyle v);
 std::string_view ToString(GradientStyle v);
-// The XML element name of a band type ("TfrxMasterData") and back.
+// The XML element name of a band type ("TfrxMasterData") and back; of an object kind
+// ("TfrxMemoView"; empty for Unknown).
 std::string_view ElementName(BandType type);
+std::string_view ElementName(ObjectKind kind);
 std::optional<BandType> BandTypeFromElement(std::string_view elementName);
 
 }  // namespace ventor::report

@@ -201,16 +201,16 @@ bool parseEntity(std::string_view text, size_t& i, char32_t& cp) {
 }
 
 // The tags that recreate a style at the start of a remainder.
-std::string openingTags(const Style& s, uint32_t baseColor) {
+std::string openingTags(const Style& s, const Style& base) {
   std::string t;
-  if (s.bold) t += "<b>";
-  if (s.italic) t += "<i>";
-  if (s.underline) t += "<u>";
-  if (s.strike) t += "<s>";
+  if (s.bold && !base.bold) t += "<b>";
+  if (s.italic && !base.italic) t += "<i>";
+  if (s.underline && !base.underline) t += "<u>";
+  if (s.strike && !base.strike) t += "<s>";
   if (s.script < 0) t += "<sub>";
   if (s.script > 0) t += "<sup>";
   if (s.nowrap) t += "<nowrap>";
-  if (s.color != baseColor) {
+  if (s.color != base.color) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "<font color=\"#%06X\">", s.color & 0xFFFFFF);
     t += buf;
@@ -270,6 +270,9 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
   out.frameHeight = rotated ? boxWidth : boxHeight;
 
   Style base;
+  const FontFace& baseFace = reg.face(fmt.font.face);
+  base.bold = baseFace.bold();
+  base.italic = baseFace.italic();
   base.underline = fmt.font.underline;
   base.strike = fmt.font.strikeOut;
   base.color = fmt.font.color;
@@ -324,8 +327,8 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
     for (const auto& fc : sc.faces) {
       if (fc.style.bold == s.bold && fc.style.italic == s.italic) return fc.face;
     }
-    const FontFace& bf = reg.face(fmt.font.face);
-    FaceId id = (s.bold == bf.bold() && s.italic == bf.italic()) ? fmt.font.face : reg.styled(fmt.font.face, s.bold, s.italic);
+    FaceId id = (s.bold == baseFace.bold() && s.italic == baseFace.italic()) ? fmt.font.face
+                                                                              : reg.styled(fmt.font.face, s.bold, s.italic);
     sc.faces.push_back({s, id});
     return id;
   };
@@ -523,7 +526,7 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
   if (fit < static_cast<int>(nLines)) {
     const LineSpan& sp = spans[static_cast<size_t>(fit)];
     const uint32_t from = out.lines[static_cast<size_t>(fit)].sourceStart;
-    if (fmt.allowHtml && sp.start < chars.size()) out.remainder = openingTags(styles[chars[sp.start].style], base.color);
+    if (fmt.allowHtml && sp.start < chars.size()) out.remainder = openingTags(styles[chars[sp.start].style], base);
     out.remainder.append(input.substr(std::min<size_t>(from, input.size())));
   }
 }

@@ -2,6 +2,7 @@
 // engine hold UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,11 @@ std::string Cp1250ToUtf8(std::string_view cp1250);
 std::string Utf8ToCp1250(std::string_view utf8);
 // True when every byte is below 0x80, so the text is the same in both encodings.
 bool IsAscii(std::string_view text);
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values beyond
+// U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+// Text in another code page (an iconv name such as "CP1251") as UTF-8; bytes that the code
+// page does not map become U+FFFD. Nullopt when the code page is unknown.
+std::optional<std::string> CodePageToUtf8(std::string_view text, const std::string& codePage);
 
 }  // namespace ventor::util

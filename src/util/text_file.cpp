@@ -76,39 +76,63 @@ std::vector<std::string> ReadLinesIfExists(const std::string& path) {
 
 std::vector<std::string> ReadLines(const std::string& path) { return SplitLines(ReadFileBytes(path)); }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes, bool durable) {
+AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
   // The temporary name carries a random part so that two writers never share one.
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".tmp%012llx",
-                static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
-  const std::string tmp = path + suffix;
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) throw FileError("Nelze zapsat soubor " + path + ": " + std::strerror(errno));
+  std::snprintf(suffix, sizeof suffix, ".tmp%012llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
+  tmp_ = path_ + suffix;
+  fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd_ < 0) throw FileError("Nelze zapsat soubor " + path_ + ": " + std::strerror(errno));
+}
+
+AtomicFile::~AtomicFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_) ::unlink(tmp_.c_str());
+}
+
+void AtomicFile::fail(const char* what, int err) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ::unlink(tmp_.c_str());
+  committed_ = true;  // nothing left to remove
+  std::string message(what);
+  message += path_;
+  message += ": ";
+  message += std::strerror(err);
+  throw FileError(message);
+}
+
+void AtomicFile::write(std::string_view bytes) {
+  if (fd_ < 0) throw FileError("Nelze zapsat soubor " + path_);
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    ssize_t w = ::write(fd, p, left);
+    ssize_t w = ::write(fd_, p, left);
     if (w < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw FileError("Nelze zapsat soubor " + path + ": " + std::strerror(err));
+      fail("Nelze zapsat soubor ", errno);
     }
     p += w;
     left -= static_cast<size_t>(w);
   }
-  if ((durable && ::fsync(fd) != 0) || ::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    throw FileError("Nelze zapsat soubor " + path + ": " + std::strerror(err));
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    throw FileError("Nelze přepsat soubor " + path + ": " + std::strerror(err));
-  }
+  size_ += bytes.size();
+}
+
+void AtomicFile::commit(bool durable) {
+  if (fd_ < 0) throw FileError("Nelze zapsat soubor " + path_);
+  if (durable && ::fsync(fd_) != 0) fail("Nelze zapsat soubor ", errno);
+  const int rc = ::close(fd_);
+  fd_ = -1;
+  if (rc != 0) fail("Nelze zapsat soubor ", errno);
+  if (::rename(tmp_.c_str(), path_.c_str()) != 0) fail("Nelze přepsat soubor ", errno);
+  committed_ = true;
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes, bool durable) {
+  AtomicFile file(path);
+  file.write(bytes);
+  file.commit(durable);
 }
 
 void WriteLinesAtomic(const std::string& path, const std::vector<std::string>& lines) {

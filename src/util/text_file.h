@@ -5,6 +5,7 @@
 // beside the target that is then renamed over it, so a crash never leaves half a file.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,6 +33,31 @@ std::vector<std::string> SplitLines(std::string_view text);
 std::vector<std::string> ReadLinesIfExists(const std::string& path);
 // Reads a file as lines; a missing or unreadable file throws FileError.
 std::vector<std::string> ReadLines(const std::string& path);
+
+// A file written in pieces to a temporary file beside path; commit() renames it over path.
+// Destroyed without commit(), it removes the temporary file and leaves path untouched, so a
+// failure half-way never leaves half a file under the final name. Throws FileError.
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::string path);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  void write(std::string_view bytes);
+  // Bytes written so far.
+  uint64_t size() const { return size_; }
+  const std::string& tempPath() const { return tmp_; }
+  // Flushes (to disk when durable) and renames the file over the target.
+  void commit(bool durable = true);
+
+ private:
+  [[noreturn]] void fail(const char* what, int err);
+  std::string path_, tmp_;
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  bool committed_ = false;
+};
 
 // Writes bytes to a temporary file beside path, flushes it to disk when durable is set, and
 // renames it over path. Throws FileError; the target is then untouched.

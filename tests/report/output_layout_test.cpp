@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <thread>
 
 #include "report/fonts.h"
 #include "report/prepared.h"
@@ -221,6 +223,17 @@ TEST(TextLayoutHtml, TagsChangeFaceColourScriptAndAreNotPrinted) {
   EXPECT_EQ(layoutText("<b>x</b>", f, 1000, 100).plainText, "<b>x</b>");
 }
 
+TEST(TextLayoutHtml, ABoldObjectFontStaysBoldAndTagsAddToIt) {
+  TextFormat f = arial();
+  f.font.face = reg().resolve("Arial", true, false);
+  f.allowHtml = true;
+  TextLayout l = layoutText("a<i>b</i>", f, 1000, 100);
+  ASSERT_EQ(l.runs.size(), 2u);
+  EXPECT_EQ(l.runs[0].face, f.font.face);
+  EXPECT_TRUE(reg().face(l.runs[1].face).bold());
+  EXPECT_TRUE(reg().face(l.runs[1].face).italic());
+}
+
 TEST(TextLayoutHtml, NowrapKeepsWordsTogetherAndRemainderReopensTags) {
   TextFormat f = arial();
   f.allowHtml = true;
@@ -261,6 +274,57 @@ TEST(TextLayoutUnderlines, ARuleUnderEveryLinePitchAcrossTheObject) {
     }
   }
   EXPECT_EQ(rules, 3);
+}
+
+TEST(TextLayoutThreads, LayoutsOnSeveralThreadsAgree) {
+  // Faces are created on first use by whichever thread asks first; every thread must see the
+  // same faces and measure the same.
+  const char* families[] = {"Courier New", "Calibri", "Cambria", "Arial Narrow"};
+  std::vector<std::vector<float>> results(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        TextFormat f;
+        f.font.face = reg().resolve(families[i % 4], i % 2, i % 3 == 0);
+        TextLayout l = layoutText("Příliš žluťoučký kůň úpěl ďábelské ódy", f, 150, 100);
+        results[static_cast<size_t>(t)].push_back(l.contentHeight * 1000 + l.xs.back());
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 1; t < 4; ++t) EXPECT_EQ(results[static_cast<size_t>(t)], results[0]);
+}
+
+TEST(TextLayoutInput, RandomTextAndFormatsKeepEveryIndexInRange) {
+  std::mt19937 rng(11);
+  const std::string pieces[] = {"<b>", "</b>", "<i>", "</font>", "<font color=red>", "<sub>", "</sup>", "<nowrap>",
+                                "&amp;", "&", "<", "\r\n", "\n", "\r", " ", "-", "\t", "žluť", "\xC3", "\xF0\x9F\x98\x80",
+                                "slovo", "\u2600", "<br>", "<font color='#12'>"};
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (int k = rng() % 12; k > 0; --k) text += pieces[rng() % std::size(pieces)];
+    TextFormat f = arial(static_cast<float>(rng() % 30));
+    f.allowHtml = rng() % 2;
+    f.wordWrap = rng() % 4 != 0;
+    f.wordBreak = rng() % 5 == 0;
+    f.hAlign = static_cast<HAlign>(rng() % 4);
+    f.vAlign = static_cast<VAlign>(rng() % 3);
+    f.rotation = static_cast<int16_t>((rng() % 4) * 90);
+    f.charSpacing = static_cast<float>(rng() % 3);
+    f.paragraphGap = static_cast<float>(rng() % 20);
+    const float w = static_cast<float>(rng() % 120), h = static_cast<float>(rng() % 60);
+    TextLayout l = layoutText(text, f, w, h);
+    ASSERT_EQ(l.glyphs.size(), l.xs.size());
+    for (const auto& r : l.runs) {
+      ASSERT_LE(r.glyphStart + r.glyphCount, l.glyphs.size());
+      ASSERT_LE(r.textStart + r.textLength, l.text.size());
+    }
+    ASSERT_LE(l.fitLines, static_cast<int>(l.lines.size()));
+    PreparedPage page;
+    page.addText({0, 0, w, h}, f, l, 0, l.fitLines);
+    for (const auto& r : page.runs) ASSERT_LE(r.glyphStart + r.glyphCount, page.glyphs.size());
+  }
 }
 
 TEST(TextLayoutInput, MalformedUtf8IsKeptAndNeverOverruns) {

@@ -100,6 +100,28 @@ TEST(DeferredText, TotalPageCountIsFilledInWhenKnown) {
   EXPECT_EQ(last.band, 2);
 }
 
+TEST(Colors, TemplateColoursBecomeArgb) {
+  struct Case {
+    int64_t tcolor;
+    Argb argb;
+  } cases[] = {
+      {0, 0xFF000000}, {16777215, 0xFFFFFFFF}, {255, 0xFFFF0000}, {15000804, 0xFFE4E4E4},
+      {10218495, 0xFFFFEB9B}, {536870911, kNoArgb}, {-16777201, 0xFFF0F0F0}, {-2147483640, 0xFF000000},
+  };
+  for (const auto& c : cases) EXPECT_EQ(colorFromTColor(c.tcolor), c.argb) << c.tcolor;
+}
+
+TEST(Frames, SidesFromTheFrameBitsAndAShadow) {
+  PreparedPage page;
+  page.addFrame({10, 20, 100, 50}, 1 | 8, Pen{}, 4, kArgbBlack);
+  ASSERT_EQ(page.objects.size(), 4u);  // two shadow fills, left and bottom sides
+  EXPECT_EQ(std::get<LineItem>(page.objects[2]), (LineItem{10, 20, 10, 70, Pen{}}));
+  EXPECT_EQ(std::get<LineItem>(page.objects[3]), (LineItem{10, 70, 110, 70, Pen{}}));
+  PreparedPage none;
+  none.addFrame({0, 0, 10, 10}, 15, Pen{kNoArgb, 1, PenStyle::Solid});
+  EXPECT_TRUE(none.objects.empty());
+}
+
 TEST(PictureStoreTest, SameBytesAreStoredOnce) {
   PictureStore store;
   // A 1x1 BMP.

@@ -1,0 +1,427 @@
+#include "report/export.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "util/cp1250.h"
+#include "util/text_file.h"
+
+namespace ventor::report {
+
+namespace {
+
+std::u32string toU32(std::string_view s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    int n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
+    if (i + static_cast<size_t>(n) >= s.size() + (n ? 0 : 1)) n = 0;
+    char32_t c = n ? (b & (0x3F >> n)) : b;
+    for (int k = 1; k <= n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
+    out += c;
+    i += static_cast<size_t>(n) + 1;
+  }
+  return out;
+}
+
+std::string toUtf8(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Windows text files: CR LF line ends, code page 1250.
+void writeWindowsText(const std::string& path, const std::string& utf8) {
+  util::WriteFileAtomic(path, util::Utf8ToCp1250(utf8));
+}
+
+// One line of a text object on the page.
+struct Fragment {
+  float x0, x1, baseline, lineHeight;
+  HAlign align;
+  std::u32string text;
+};
+
+void collectFragments(const PreparedPage& page, std::vector<Fragment>& out) {
+  for (const PageObject& o : page.objects) {
+    const auto* t = std::get_if<TextItem>(&o);
+    if (!t || t->runCount == 0) continue;
+    const float lh = lineHeightOf(t->font);
+    if (t->rotation != 0) {
+      // Turned text: its lines at the box, one under another.
+      std::string_view all = page.textOf(*t);
+      float y = t->box.y + lh;
+      for (size_t from = 0; from <= all.size();) {
+        size_t nl = all.find('\n', from);
+        if (nl == std::string_view::npos) nl = all.size();
+        if (nl > from) out.push_back({t->box.x, t->box.x + t->box.w, y, lh, HAlign::Left, toU32(all.substr(from, nl - from))});
+        y += lh;
+        from = nl + 1;
+      }
+      continue;
+    }
+    // Runs of one baseline form one line.
+    Fragment* cur = nullptr;
+    for (uint32_t k = t->runStart; k < t->runStart + t->runCount; ++k) {
+      const GlyphRun& r = page.runs[k];
+      if (r.glyphCount == 0) continue;
+      const float x = t->box.x + page.glyphX[r.glyphStart];
+      const float baseline = t->box.y + r.baseline;
+      if (!cur || std::fabs(cur->baseline - baseline) > 0.5f * lh) {
+        out.push_back({x, x + r.width, baseline, lh, t->hAlign, {}});
+        cur = &out.back();
+      }
+      cur->x1 = std::max(cur->x1, x + r.width);
+      cur->text += toU32(page.str(r.textStart, r.textLength));
+    }
+  }
+}
+
+std::string csvField(std::string_view v, char sep) {
+  const bool quote = v.find_first_of(std::string{sep, '"', '\n', '\r'}) != std::string_view::npos ||
+                     (!v.empty() && (v.front() == ' ' || v.back() == ' '));
+  std::string out;
+  if (quote) out += '"';
+  for (char c : v) {
+    if (c == '"') out += "\"\"";
+    else if (c == '\n') out += "\r\n";
+    else out += c;
+  }
+  if (quote) out += '"';
+  return out;
+}
+
+void htmlEscape(std::string& out, std::string_view s) {
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+}
+
+void px(std::string& out, float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.2f", static_cast<double>(v));
+  std::string s(b);
+  while (s.size() > 1 && s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  out += s;
+  out += "px";
+}
+
+std::string cssColor(Argb c) {
+  char b[16];
+  std::snprintf(b, sizeof b, "#%06X", c & 0xFFFFFF);
+  return b;
+}
+
+// CSS font families: the Windows font first, then the installed one it stands for.
+std::string cssFamily(const std::string& installed) {
+  static const std::map<std::string, std::string> kFamilies = {
+      {"Liberation Sans", "Arial,'Liberation Sans',sans-serif"},
+      {"Liberation Sans Narrow", "'Arial Narrow','Liberation Sans Narrow',sans-serif"},
+      {"Liberation Serif", "'Times New Roman','Liberation Serif',serif"},
+      {"Liberation Mono", "'Courier New','Liberation Mono',monospace"},
+      {"Carlito", "Calibri,Carlito,sans-serif"},
+      {"Caladea", "Cambria,Caladea,serif"},
+      {"Tahoma", "Tahoma,sans-serif"},
+      {"DejaVu Sans", "Verdana,'DejaVu Sans',sans-serif"},
+  };
+  auto it = kFamilies.find(installed);
+  return it != kFamilies.end() ? it->second : "'" + installed + "',sans-serif";
+}
+
+const char* mimeOf(std::string_view bytes) {
+  if (bytes.substr(0, 4) == "\x89PNG") return "image/png";
+  if (bytes.substr(0, 2) == "\xFF\xD8") return "image/jpeg";
+  if (bytes.substr(0, 3) == "GIF") return "image/gif";
+  if (bytes.substr(0, 2) == "BM") return "image/bmp";
+  return nullptr;
+}
+
+void svgStroke(std::string& out, const Pen& pen) {
+  out += " stroke=\"" + cssColor(pen.color) + "\" stroke-width=\"";
+  char b[32];
+  std::snprintf(b, sizeof b, "%.2f", static_cast<double>(std::max(pen.width, 0.5f)));
+  out += b;
+  out += '"';
+  const float u = std::max(1.0f, pen.width);
+  auto dash = [&](std::initializer_list<float> p) {
+    out += " stroke-dasharray=\"";
+    bool first = true;
+    for (float v : p) {
+      std::snprintf(b, sizeof b, "%s%.1f", first ? "" : ",", static_cast<double>(v * u));
+      out += b;
+      first = false;
+    }
+    out += '"';
+  };
+  switch (pen.style) {
+    case PenStyle::Dash: dash({6, 2}); break;
+    case PenStyle::Dot: dash({1, 2}); break;
+    case PenStyle::DashDot: dash({6, 2, 1, 2}); break;
+    case PenStyle::DashDotDot: dash({6, 2, 1, 2, 1, 2}); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+std::string exportTextString(const PreparedReport& report, const TextExportOptions& options) {
+  const float cw = options.columnWidth > 0 ? options.columnWidth : 7;
+  std::string out;
+  std::vector<Fragment> frags;
+  for (int p = 0; p < report.pageCount(); ++p) {
+    auto page = report.page(p);
+    frags.clear();
+    collectFragments(*page, frags);
+    std::stable_sort(frags.begin(), frags.end(), [](const Fragment& a, const Fragment& b) { return a.baseline < b.baseline; });
+    size_t i = 0;
+    while (i < frags.size()) {
+      // A row: the fragments whose baselines lie within half a line of the first one.
+      const float rowBase = frags[i].baseline;
+      size_t j = i;
+      while (j < frags.size() && frags[j].baseline - rowBase < 0.5f * std::min(frags[i].lineHeight, frags[j].lineHeight)) ++j;
+      std::vector<std::pair<long, const Fragment*>> cells;
+      for (size_t k = i; k < j; ++k) {
+        const Fragment& f = frags[k];
+        const long len = static_cast<long>(f.text.size());
+        long col = std::lround(f.x0 / cw);
+        if (f.align == HAlign::Right) col = std::lround(f.x1 / cw) - len;
+        else if (f.align == HAlign::Center) col = std::lround((f.x0 + f.x1) / 2 / cw) - len / 2;
+        cells.emplace_back(std::max(col, 0L), &f);
+      }
+      std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::u32string line;
+      for (const auto& [col, f] : cells) {
+        long at = col;
+        // What would overlap the text before it moves right, one space apart: nothing is lost.
+        if (at < static_cast<long>(line.size()) + (line.empty() ? 0 : 1)) at = static_cast<long>(line.size()) + (line.empty() ? 0 : 1);
+        line.append(static_cast<size_t>(at) - line.size(), U' ');
+        line += f->text;
+      }
+      while (!line.empty() && (line.back() == U' ' || line.back() == 0xA0)) line.pop_back();
+      if (!line.empty()) out += toUtf8(line) + "\r\n";
+      i = j;
+    }
+  }
+  return out;
+}
+
+void exportText(const PreparedReport& report, const std::string& path, const TextExportOptions& options) {
+  writeWindowsText(path, exportTextString(report, options));
+}
+
+std::string exportCsvString(const PreparedReport& report, const CsvExportOptions& options) {
+  std::string out;
+  for (int p = 0; p < report.pageCount(); ++p) {
+    auto page = report.page(p);
+    // Rows: a band line, or (for texts outside bands) one top edge.
+    struct Row {
+      float top;
+      std::vector<const TextItem*> items;
+    };
+    std::map<int64_t, Row> rows;
+    for (const PageObject& o : page->objects) {
+      const auto* t = std::get_if<TextItem>(&o);
+      if (!t) continue;
+      const int64_t key = t->band >= 0 ? t->band : (int64_t{1} << 40) + std::lround(t->box.y * 2);
+      auto [it, fresh] = rows.try_emplace(key, Row{t->box.y, {}});
+      it->second.top = std::min(it->second.top, t->box.y);
+      it->second.items.push_back(t);
+    }
+    std::vector<Row*> ordered;
+    for (auto& [key, row] : rows) ordered.push_back(&row);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Row* a, const Row* b) { return a->top < b->top; });
+    for (Row* row : ordered) {
+      std::stable_sort(row->items.begin(), row->items.end(),
+                       [](const TextItem* a, const TextItem* b) { return a->box.x < b->box.x; });
+      for (size_t k = 0; k < row->items.size(); ++k) {
+        if (k) out += options.separator;
+        out += csvField(page->textOf(*row->items[k]), options.separator);
+      }
+      out += "\r\n";
+    }
+  }
+  return out;
+}
+
+void exportCsv(const PreparedReport& report, const std::string& path, const CsvExportOptions& options) {
+  writeWindowsText(path, exportCsvString(report, options));
+}
+
+std::string exportHtmlString(const PreparedReport& report) {
+  FontRegistry& reg = FontRegistry::instance();
+  std::string out =
+      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  htmlEscape(out, report.info().title);
+  out +=
+      "</title>\n<style>\nbody{margin:0}\n.page{position:relative;overflow:hidden;margin-bottom:8px}\n"
+      ".o{position:absolute;overflow:hidden;transform-origin:0 0}\n.t{position:absolute;white-space:pre}\n"
+      "svg,.p{position:absolute;left:0;top:0}\n</style>\n</head>\n<body>\n";
+  for (int p = 0; p < report.pageCount(); ++p) {
+    auto page = report.page(p);
+    out += "<div class=\"page\" style=\"width:";
+    px(out, page->widthPx());
+    out += ";height:";
+    px(out, page->heightPx());
+    out += "\">\n";
+    for (const PageObject& o : page->objects) {
+      if (const auto* fill = std::get_if<RectItem>(&o)) {
+        out += "<div class=\"o\" style=\"left:";
+        px(out, fill->rect.x);
+        out += ";top:";
+        px(out, fill->rect.y);
+        out += ";width:";
+        px(out, fill->rect.w);
+        out += ";height:";
+        px(out, fill->rect.h);
+        out += ";background:" + cssColor(fill->color) + "\"></div>\n";
+      } else if (const auto* t = std::get_if<TextItem>(&o)) {
+        const Affine m = textTransform(*t);
+        const bool swapped = t->rotation == 90 || t->rotation == 270;
+        out += "<div class=\"o\" style=\"left:0;top:0;width:";
+        px(out, swapped ? t->box.h : t->box.w);
+        out += ";height:";
+        px(out, swapped ? t->box.w : t->box.h);
+        char b[160];
+        std::snprintf(b, sizeof b, ";transform:matrix(%g,%g,%g,%g,%.2f,%.2f)", m.a, m.b, m.c, m.d, m.e, m.f);
+        out += b;
+        if (!t->clip) out += ";overflow:visible";
+        out += "\">";
+        for (uint32_t k = t->runStart; k < t->runStart + t->runCount; ++k) {
+          const GlyphRun& r = page->runs[k];
+          if (r.glyphCount == 0) continue;
+          const FontFace& face = reg.face(r.face);
+          const float lh = lineHeightOf({r.face, r.sizePx});
+          out += "<span class=\"t\" style=\"left:";
+          px(out, page->glyphX[r.glyphStart]);
+          out += ";top:";
+          px(out, r.baseline - ascentOf({r.face, r.sizePx}));
+          out += ";line-height:";
+          px(out, lh);
+          out += ";font-family:" + cssFamily(face.family()) + ";font-size:";
+          px(out, r.sizePx);
+          if (face.bold()) out += ";font-weight:bold";
+          if (face.italic()) out += ";font-style:italic";
+          if (r.flags) {
+            out += ";text-decoration:";
+            if (r.flags & kRunUnderline) out += " underline";
+            if (r.flags & kRunStrikeOut) out += " line-through";
+          }
+          out += ";color:" + cssColor(r.color) + "\">";
+          htmlEscape(out, page->str(r.textStart, r.textLength));
+          out += "</span>";
+        }
+        out += "</div>\n";
+      } else if (const auto* l = std::get_if<LineItem>(&o)) {
+        char b[200];
+        std::snprintf(b, sizeof b, "<svg width=\"%.0f\" height=\"%.0f\"><line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"",
+                      static_cast<double>(page->widthPx()), static_cast<double>(page->heightPx()), static_cast<double>(l->x1),
+                      static_cast<double>(l->y1), static_cast<double>(l->x2), static_cast<double>(l->y2));
+        out += b;
+        svgStroke(out, l->pen);
+        out += "/></svg>\n";
+      } else if (const auto* s = std::get_if<ShapeItem>(&o)) {
+        char b[200];
+        std::snprintf(b, sizeof b, "<svg width=\"%.0f\" height=\"%.0f\">", static_cast<double>(page->widthPx()),
+                      static_cast<double>(page->heightPx()));
+        out += b;
+        const RectF& r = s->rect;
+        switch (s->kind) {
+          case ShapeType::Rectangle:
+          case ShapeType::RoundRectangle: {
+            const float rad = s->kind == ShapeType::RoundRectangle
+                                  ? std::min({s->radius > 0 ? s->radius : std::min(r.w, r.h) / 4, r.w / 2, r.h / 2})
+                                  : 0.0f;
+            std::snprintf(b, sizeof b, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" rx=\"%.2f\"",
+                          static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.w),
+                          static_cast<double>(r.h), static_cast<double>(rad));
+            break;
+          }
+          case ShapeType::Ellipse:
+            std::snprintf(b, sizeof b, "<ellipse cx=\"%.2f\" cy=\"%.2f\" rx=\"%.2f\" ry=\"%.2f\"",
+                          static_cast<double>(r.x + r.w / 2), static_cast<double>(r.y + r.h / 2),
+                          static_cast<double>(r.w / 2), static_cast<double>(r.h / 2));
+            break;
+          case ShapeType::Triangle:
+            std::snprintf(b, sizeof b, "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f\"", static_cast<double>(r.x + r.w / 2),
+                          static_cast<double>(r.y), static_cast<double>(r.x + r.w), static_cast<double>(r.y + r.h),
+                          static_cast<double>(r.x), static_cast<double>(r.y + r.h));
+            break;
+          case ShapeType::Diamond:
+            std::snprintf(b, sizeof b, "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f\"",
+                          static_cast<double>(r.x + r.w / 2), static_cast<double>(r.y), static_cast<double>(r.x + r.w),
+                          static_cast<double>(r.y + r.h / 2), static_cast<double>(r.x + r.w / 2),
+                          static_cast<double>(r.y + r.h), static_cast<double>(r.x), static_cast<double>(r.y + r.h / 2));
+            break;
+        }
+        out += b;
+        out += s->brush == kNoArgb ? std::string(" fill=\"none\"") : " fill=\"" + cssColor(s->brush) + "\"";
+        if (s->pen.color != kNoArgb) svgStroke(out, s->pen);
+        out += "/></svg>\n";
+      } else if (const auto* pic = std::get_if<PictureItem>(&o)) {
+        auto data = report.pictures().get(pic->picture);
+        if (!data || data->width <= 0) continue;
+        const char* mime = mimeOf(data->bytes);
+        if (!mime) continue;
+        RectF src = pic->source;
+        if (src.w <= 0 || src.h <= 0) src = {0, 0, static_cast<float>(data->width), static_cast<float>(data->height)};
+        const float sx = pic->dest.w / src.w, sy = pic->dest.h / src.h;
+        out += "<div class=\"o\" style=\"left:";
+        px(out, pic->dest.x);
+        out += ";top:";
+        px(out, pic->dest.y);
+        out += ";width:";
+        px(out, pic->dest.w);
+        out += ";height:";
+        px(out, pic->dest.h);
+        out += "\"><img class=\"p\" style=\"left:";
+        px(out, -src.x * sx);
+        out += ";top:";
+        px(out, -src.y * sy);
+        out += ";width:";
+        px(out, static_cast<float>(data->width) * sx);
+        out += ";height:";
+        px(out, static_cast<float>(data->height) * sy);
+        out += "\" alt=\"\" src=\"data:";
+        out += mime;
+        out += ";base64,";
+        out += QByteArray::fromRawData(data->bytes.data(), static_cast<qsizetype>(data->bytes.size())).toBase64().toStdString();
+        out += "\"></div>\n";
+      }
+    }
+    out += "</div>\n";
+  }
+  out += "</body>\n</html>\n";
+  return out;
+}
+
+void exportHtml(const PreparedReport& report, const std::string& path) {
+  util::WriteFileAtomic(path, exportHtmlString(report));
+}
+
+}  // namespace ventor::report

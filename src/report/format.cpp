@@ -1,0 +1,695 @@
+#include "report/format.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "util/cp1250.h"
+#include "util/datetime.h"
+
+namespace ventor::report {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Decimal digits of a number
+
+// value = (negative ? -1 : 1) * 0.d1d2d3... * 10^exponent; no leading or trailing zeros in
+// `digits`; zero has no digits.
+struct Decimal {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+  bool zero() const { return digits.empty(); }
+};
+
+void Normalise(Decimal& d) {
+  size_t lead = d.digits.find_first_not_of('0');
+  if (lead == std::string::npos) {
+    d = Decimal{};
+    return;
+  }
+  d.digits.erase(0, lead);
+  d.exponent -= static_cast<int>(lead);
+  d.digits.erase(d.digits.find_last_not_of('0') + 1);
+}
+
+Decimal FromDouble(double v) {
+  Decimal d;
+  if (v == 0 || !std::isfinite(v)) return d;
+  char buf[64];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string_view s(buf, static_cast<size_t>(p - buf));
+  if (s[0] == '-') d.negative = true, s.remove_prefix(1);
+  const size_t e = s.find('e');
+  for (char c : s.substr(0, e))
+    if (c != '.') d.digits += c;
+  int exp = 0;
+  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exp);
+  d.exponent = exp + 1;
+  Normalise(d);
+  return d;
+}
+
+Decimal FromScaled(int64_t scaled, int scale) {
+  Decimal d;
+  d.negative = scaled < 0;
+  // The magnitude as text, safe for INT64_MIN.
+  uint64_t mag = d.negative ? static_cast<uint64_t>(0) - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+  d.digits = std::to_string(mag);
+  d.exponent = static_cast<int>(d.digits.size()) - scale;
+  Normalise(d);
+  if (d.zero()) d.negative = false;
+  return d;
+}
+
+// Keeps `keep` leading digits, rounding half away from zero.
+void RoundDigits(Decimal& d, long keep) {
+  if (keep >= static_cast<long>(d.digits.size())) return;
+  if (keep < 0) {
+    d = Decimal{};
+    return;
+  }
+  const bool up = d.digits[static_cast<size_t>(keep)] >= '5';
+  d.digits.resize(static_cast<size_t>(keep));
+  if (up) {
+    long i = keep - 1;
+    for (; i >= 0; --i) {
+      char& c = d.digits[static_cast<size_t>(i)];
+      if (c == '9') {
+        c = '0';
+      } else {
+        ++c;
+        break;
+      }
+    }
+    if (i < 0) {
+      d.digits.insert(d.digits.begin(), '1');
+      ++d.exponent;
+    }
+  }
+  const bool negative = d.negative;
+  Normalise(d);
+  d.negative = negative && !d.zero();
+}
+
+void RoundFraction(Decimal& d, int fractionDigits) { RoundDigits(d, static_cast<long>(d.exponent) + fractionDigits); }
+
+// The digits before the point ("" for none) and `count` digits after it.
+std::string IntegerDigits(const Decimal& d) {
+  if (d.exponent <= 0) return {};
+  std::string s = d.digits.substr(0, static_cast<size_t>(d.exponent));
+  s.append(static_cast<size_t>(d.exponent) - s.size(), '0');
+  return s;
+}
+
+std::string FractionDigits(const Decimal& d, int count) {
+  std::string s;
+  for (int k = 0; k < count; ++k) {
+    const long pos = static_cast<long>(d.exponent) + k;
+    s += pos >= 0 && pos < static_cast<long>(d.digits.size()) ? d.digits[static_cast<size_t>(pos)] : '0';
+  }
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values as numbers
+
+std::optional<Decimal> ToDecimal(const Value& v, const Locale& loc) {
+  switch (v.index()) {
+    case 1: return FromScaled(std::get<bool>(v) ? -1 : 0, 0);
+    case 2: return FromScaled(std::get<int64_t>(v), 0);
+    case 3: return FromDouble(std::get<double>(v));
+    case 4: return FromScaled(std::get<Currency>(v).scaled, 4);
+    case 5: return FromScaled(std::get<Date>(v).days, 0);
+    case 6: return FromDouble(static_cast<double>(std::get<Time>(v).ms) / util::kMsPerDay);
+    case 7: return FromDouble(static_cast<double>(std::get<DateTime>(v).ms) / util::kMsPerDay);
+    case 8: {
+      const std::string& s = std::get<std::string>(v);
+      if (auto c = util::ParseCurrency(s, loc.dates)) return FromScaled(*c, 4);
+      if (auto f = util::ParseFloat(s, loc.dates)) return FromDouble(*f);
+      return std::nullopt;
+    }
+    default: return std::nullopt;
+  }
+}
+
+struct Separators {
+  std::string_view decimal;
+  std::string_view thousand;
+};
+
+std::string GroupThousands(const std::string& digits, std::string_view sep) {
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += sep;
+    out += digits[i];
+  }
+  return out;
+}
+
+// Fixed notation with `decimals` places, optionally grouped.
+std::string Fixed(Decimal d, int decimals, bool group, const Separators& sep, bool* negativeOut = nullptr) {
+  RoundFraction(d, decimals);
+  std::string intPart = IntegerDigits(d);
+  if (intPart.empty()) intPart = "0";
+  std::string out = group ? GroupThousands(intPart, sep.thousand) : intPart;
+  if (decimals > 0) {
+    out += sep.decimal;
+    out += FractionDigits(d, decimals);
+  }
+  if (negativeOut) *negativeOut = d.negative;
+  else if (d.negative) out.insert(0, "-");
+  return out;
+}
+
+// The general format of FloatToStr and %g: `precision` significant digits, fixed while the
+// number has at most `precision` integer digits and is at least 0.00001, else scientific.
+std::string General(Decimal d, int precision, const Separators& sep) {
+  RoundDigits(d, precision);
+  if (d.zero()) return "0";
+  std::string out = d.negative ? "-" : "";
+  if (d.exponent > precision || d.exponent < -4) {
+    out += d.digits[0];
+    if (d.digits.size() > 1) {
+      out += sep.decimal;
+      out += d.digits.substr(1);
+    }
+    out += "E" + std::to_string(d.exponent - 1);
+    return out;
+  }
+  std::string intPart = IntegerDigits(d);
+  out += intPart.empty() ? "0" : intPart;
+  const int fracLen = static_cast<int>(d.digits.size()) - d.exponent;
+  if (fracLen > 0) {
+    out += sep.decimal;
+    out += FractionDigits(d, fracLen);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// FormatFloat patterns
+
+std::vector<std::string_view> Sections(std::string_view pattern) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  char quote = 0;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == ';') {
+      out.push_back(pattern.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  out.push_back(pattern.substr(start));
+  return out;
+}
+
+struct SectionInfo {
+  int intPlaceholders = 0, fracPlaceholders = 0;
+  int firstIntZero = -1;  // index among the integer placeholders
+  int lastFracZero = -1;  // index among the fraction placeholders
+  bool point = false, thousands = false, scientific = false;
+};
+
+SectionInfo Analyse(std::string_view s) {
+  SectionInfo info;
+  char quote = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+    } else if ((c == 'E' || c == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
+      info.scientific = true;
+      break;
+    } else if (c == '0' || c == '#') {
+      if (info.point) {
+        if (c == '0') info.lastFracZero = info.fracPlaceholders;
+        ++info.fracPlaceholders;
+      } else {
+        if (c == '0' && info.firstIntZero < 0) info.firstIntZero = info.intPlaceholders;
+        ++info.intPlaceholders;
+      }
+    } else if (c == '.' && !info.point) {
+      info.point = true;
+    } else if (c == ',' && !info.point) {
+      info.thousands = true;
+    }
+  }
+  return info;
+}
+
+std::string FormatSection(std::string_view s, Decimal d, const Separators& sep, bool withSign) {
+  const SectionInfo info = Analyse(s);
+  std::string intDigits, fracDigits;
+  int exponentValue = 0;
+  if (info.scientific) {
+    const int m = std::max(info.intPlaceholders, 1);
+    if (!d.zero()) {
+      exponentValue = d.exponent - m;
+      d.exponent = m;
+      RoundFraction(d, info.fracPlaceholders);
+      if (d.exponent > m) {  // rounding carried into a new digit
+        exponentValue += d.exponent - m;
+        d.exponent = m;
+      }
+    }
+  } else {
+    RoundFraction(d, info.fracPlaceholders);
+  }
+  intDigits = IntegerDigits(d);
+  const int minInt = info.firstIntZero < 0 ? 0 : info.intPlaceholders - info.firstIntZero;
+  if (static_cast<int>(intDigits.size()) < minInt) intDigits.insert(0, static_cast<size_t>(minInt) - intDigits.size(), '0');
+  fracDigits = FractionDigits(d, info.fracPlaceholders);
+  const size_t minFrac = static_cast<size_t>(info.lastFracZero + 1);
+  while (fracDigits.size() > minFrac && fracDigits.back() == '0') fracDigits.pop_back();
+
+  std::string out;
+  if (withSign && d.negative) out += '-';
+  const int n = info.intPlaceholders;
+  const int len = static_cast<int>(intDigits.size());
+  auto emitDigit = [&](int posFromRight) {
+    out += intDigits[static_cast<size_t>(len - 1 - posFromRight)];
+    if (info.thousands && posFromRight > 0 && posFromRight % 3 == 0) out += sep.thousand;
+  };
+  int intIndex = 0, fracIndex = 0;
+  bool pointSeen = false;
+  char quote = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      else out += c;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (info.scientific && (c == 'E' || c == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
+      const bool alwaysSign = s[i + 1] == '+';
+      size_t j = i + 2;
+      int minDigits = 0;
+      while (j < s.size() && s[j] == '0') ++minDigits, ++j;
+      out += c;
+      if (exponentValue < 0) out += '-';
+      else if (alwaysSign) out += '+';
+      std::string e = std::to_string(std::abs(exponentValue));
+      if (static_cast<int>(e.size()) < minDigits) e.insert(0, static_cast<size_t>(minDigits) - e.size(), '0');
+      out += e;
+      i = j - 1;
+    } else if (c == '0' || c == '#') {
+      if (!pointSeen) {
+        const int pos = n - 1 - intIndex;
+        if (intIndex == 0)
+          for (int p = len - 1; p > pos; --p) emitDigit(p);  // digits beyond the placeholders
+        if (pos < len) emitDigit(pos);
+        ++intIndex;
+      } else {
+        if (fracIndex < static_cast<int>(fracDigits.size())) out += fracDigits[static_cast<size_t>(fracIndex)];
+        ++fracIndex;
+      }
+    } else if (c == '.' && !pointSeen) {
+      pointSeen = true;
+      if (n == 0)
+        for (int p = len - 1; p >= 0; --p) emitDigit(p);
+      if (!fracDigits.empty()) out += sep.decimal;
+    } else if (c == ',' && !pointSeen) {
+      // the thousands switch; not printed
+    } else {
+      out += c;
+    }
+  }
+  if (n == 0 && !info.point)
+    for (int p = len - 1; p >= 0; --p) emitDigit(p);
+  return out;
+}
+
+std::string FormatFloatWith(std::string_view pattern, const Decimal& d, const Separators& sep) {
+  if (pattern.empty()) return General(d, 15, sep);
+  const std::vector<std::string_view> sections = Sections(pattern);
+  // Zero and negative sections are chosen by the value as the first section rounds it.
+  Decimal rounded = d;
+  const SectionInfo first = Analyse(sections[0]);
+  if (!first.scientific) RoundFraction(rounded, first.fracPlaceholders);
+  if (rounded.zero() && sections.size() >= 3 && !sections[2].empty()) {
+    Decimal z = d;
+    z.negative = false;
+    return FormatSection(sections[2], z, sep, false);
+  }
+  if (d.negative && sections.size() >= 2 && !sections[1].empty()) {
+    Decimal a = d;
+    a.negative = false;
+    return FormatSection(sections[1], a, sep, false);
+  }
+  return FormatSection(sections[0], d, sep, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Currency layout
+
+std::string CurrencyLayout(const std::string& number, bool negative, const Locale& loc) {
+  const std::string& c = loc.currencyString;
+  if (!negative) {
+    switch (loc.currencyFormat) {
+      case 0: return c + number;
+      case 1: return number + c;
+      case 2: return c + " " + number;
+      default: return number + " " + c;
+    }
+  }
+  switch (loc.negCurrFormat) {
+    case 0: return "(" + c + number + ")";
+    case 1: return "-" + c + number;
+    case 2: return c + "-" + number;
+    case 3: return c + number + "-";
+    case 4: return "(" + number + c + ")";
+    case 5: return "-" + number + c;
+    case 6: return number + "-" + c;
+    case 7: return number + c + "-";
+    case 9: return "-" + c + " " + number;
+    case 10: return number + " " + c + "-";
+    case 11: return c + " " + number + "-";
+    case 12: return c + " -" + number;
+    case 13: return number + "- " + c;
+    case 14: return "(" + c + " " + number + ")";
+    case 15: return "(" + number + " " + c + ")";
+    default: return "-" + number + " " + c;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Format()
+
+constexpr int kMaxWidth = 1000;  // widths and precisions beyond are taken as this
+
+int SmallInt(Decimal d) {
+  RoundFraction(d, 0);
+  const std::string s = IntegerDigits(d);
+  const int v = s.size() > 4 ? kMaxWidth : std::min(s.empty() ? 0 : std::stoi(s), kMaxWidth);
+  return d.negative ? -v : v;
+}
+
+std::string FormatWith(std::string_view pattern, std::span<const Value> args, const Locale& loc, const Separators& sep) {
+  std::string out;
+  size_t argIndex = 0;
+  size_t i = 0;
+  auto number = [&](size_t& k) {
+    int v = 0;
+    bool any = false;
+    while (k < pattern.size() && pattern[k] >= '0' && pattern[k] <= '9') {
+      v = std::min(v * 10 + (pattern[k++] - '0'), kMaxWidth);
+      any = true;
+    }
+    return any ? v : -1;
+  };
+  auto nextArg = [&]() -> const Value& {
+    if (argIndex >= args.size()) throw FormatError("Formát " + std::string(pattern) + " má více míst než hodnot.");
+    return args[argIndex++];
+  };
+  while (i < pattern.size()) {
+    const char c = pattern[i++];
+    if (c != '%') {
+      out += c;
+      continue;
+    }
+    if (i < pattern.size() && pattern[i] == '%') {
+      out += '%';
+      ++i;
+      continue;
+    }
+    // [index:][-][width][.precision]type
+    size_t k = i;
+    int first = number(k);
+    if (k < pattern.size() && pattern[k] == ':') {
+      argIndex = static_cast<size_t>(std::max(first, 0));
+      ++k;
+    } else {
+      k = i;
+    }
+    bool left = false;
+    if (k < pattern.size() && pattern[k] == '-') left = true, ++k;
+    int width = -1, precision = -1;
+    if (k < pattern.size() && pattern[k] == '*') {
+      ++k;
+      auto w = ToDecimal(nextArg(), loc);
+      width = w ? SmallInt(*w) : -1;
+    } else {
+      width = number(k);
+    }
+    if (k < pattern.size() && pattern[k] == '.') {
+      ++k;
+      if (k < pattern.size() && pattern[k] == '*') {
+        ++k;
+        auto p = ToDecimal(nextArg(), loc);
+        precision = p ? std::max(SmallInt(*p), 0) : -1;
+      } else {
+        precision = std::max(number(k), 0);
+      }
+    }
+    if (k >= pattern.size()) throw FormatError("Neúplný formát " + std::string(pattern) + ".");
+    const char type = static_cast<char>(pattern[k] | 0x20);
+    i = k + 1;
+    const Value& arg = nextArg();
+    std::string text;
+    auto numeric = [&]() {
+      auto d = ToDecimal(arg, loc);
+      if (!d) throw FormatError("Hodnota " + DefaultText(arg, loc) + " není číslo pro formát " + std::string(pattern) + ".");
+      return *d;
+    };
+    switch (type) {
+      case 'd':
+      case 'u': {
+        Decimal d = numeric();
+        bool negative = false;
+        text = Fixed(d, 0, false, sep, &negative);
+        if (precision > 0 && static_cast<int>(text.size()) < precision) text.insert(0, static_cast<size_t>(precision) - text.size(), '0');
+        if (negative) text.insert(0, "-");
+        break;
+      }
+      case 'f': text = Fixed(numeric(), precision < 0 ? 2 : precision, false, sep); break;
+      case 'n': text = Fixed(numeric(), precision < 0 ? 2 : precision, true, sep); break;
+      case 'm': {
+        bool negative = false;
+        const std::string n = Fixed(numeric(), precision < 0 ? loc.currencyDecimals : precision, true, sep, &negative);
+        text = CurrencyLayout(n, negative, loc);
+        break;
+      }
+      case 'g': text = General(numeric(), precision <= 0 ? 15 : std::min(precision, 18), sep); break;
+      case 'e': {
+        Decimal d = numeric();
+        const int digits = precision <= 0 ? 15 : std::min(precision, 18);
+        RoundDigits(d, digits);
+        std::string mant = d.zero() ? std::string(static_cast<size_t>(digits), '0') : d.digits;
+        mant.resize(static_cast<size_t>(digits), '0');
+        const int e = d.zero() ? 0 : d.exponent - 1;
+        text = (d.negative ? "-" : "") + mant.substr(0, 1);
+        if (digits > 1) text += std::string(sep.decimal) + mant.substr(1);
+        std::string es = std::to_string(std::abs(e));
+        if (es.size() < 3) es.insert(0, 3 - es.size(), '0');
+        text += std::string("E") + (e < 0 ? "-" : "+") + es;
+        break;
+      }
+      case 'x':
+      case 'p': {
+        Decimal d = numeric();
+        bool negative = false;
+        const std::string digits = Fixed(d, 0, false, {".", ""}, &negative);
+        uint64_t v = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), v);
+        if (negative) v = static_cast<uint64_t>(0) - v;
+        char buf[32];
+        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, 16);
+        text.assign(buf, p);
+        for (char& ch : text) ch = static_cast<char>(ch >= 'a' ? ch - 32 : ch);
+        const int min = type == 'p' ? 8 : precision;
+        if (min > 0 && static_cast<int>(text.size()) < min) text.insert(0, static_cast<size_t>(min) - text.size(), '0');
+        break;
+      }
+      case 's': {
+        text = DefaultText(arg, loc);
+        if (precision >= 0) {
+          // Cut by characters, not bytes.
+          size_t chars = 0, cut = 0;
+          while (cut < text.size() && chars < static_cast<size_t>(precision)) {
+            ++cut;
+            while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
+            ++chars;
+          }
+          text.resize(cut);
+        }
+        break;
+      }
+      default: throw FormatError("Neznámý typ %" + std::string(1, pattern[k]) + " ve formátu " + std::string(pattern) + ".");
+    }
+    // Width counts characters.
+    size_t chars = 0;
+    for (char ch : text) chars += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    if (width > 0 && chars < static_cast<size_t>(width)) {
+      const std::string pad(static_cast<size_t>(width) - chars, ' ');
+      text = left ? text + pad : pad + text;
+    }
+    out += text;
+  }
+  return out;
+}
+
+std::string CurrToStr(int64_t scaled, const Separators& sep) {
+  Decimal d = FromScaled(scaled, 4);
+  return General(d, 19, sep);
+}
+
+bool IsNumericZero(const Value& v) {
+  switch (v.index()) {
+    case 2: return std::get<int64_t>(v) == 0;
+    case 3: return std::get<double>(v) == 0;
+    case 4: return std::get<Currency>(v).scaled == 0;
+    default: return false;
+  }
+}
+
+bool IsNumber(const Value& v) {
+  switch (v.index()) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+Locale Locale::FromSettings(const util::FormatSettings& fs) {
+  Locale loc;
+  loc.decimalSeparator = util::Cp1250ToUtf8(std::string(1, fs.decimalSeparator));
+  loc.thousandSeparator = fs.thousandSeparator ? util::Cp1250ToUtf8(std::string(1, fs.thousandSeparator)) : "";
+  loc.currencyString = util::Cp1250ToUtf8(fs.currencyString);
+  loc.currencyFormat = fs.currencyFormat;
+  loc.negCurrFormat = fs.negCurrFormat;
+  loc.currencyDecimals = fs.currencyDecimals;
+  loc.dates = fs;
+  util::FormatSettings& d = loc.dates;
+  for (std::string* s : {&d.shortDateFormat, &d.longDateFormat, &d.longTimeFormat, &d.shortTimeFormat, &d.timeAMString,
+                         &d.timePMString, &d.currencyString})
+    *s = util::Cp1250ToUtf8(*s);
+  for (auto& n : d.shortMonthNames) n = util::Cp1250ToUtf8(n);
+  for (auto& n : d.longMonthNames) n = util::Cp1250ToUtf8(n);
+  for (auto& n : d.shortDayNames) n = util::Cp1250ToUtf8(n);
+  for (auto& n : d.longDayNames) n = util::Cp1250ToUtf8(n);
+  return loc;
+}
+
+std::string FloatToStr(double v, const Locale& loc) {
+  return General(FromDouble(v), 15, {loc.decimalSeparator, loc.thousandSeparator});
+}
+
+std::optional<int64_t> ToDateTimeMs(const Value& v, const Locale& loc) {
+  switch (v.index()) {
+    case 2: return std::get<int64_t>(v) * util::kMsPerDay;
+    case 3: {
+      const double d = std::get<double>(v);
+      if (!std::isfinite(d) || std::fabs(d) > 3.0e6) return std::nullopt;
+      return static_cast<int64_t>(std::llround(d * util::kMsPerDay));
+    }
+    case 4: return std::get<Currency>(v).scaled * util::kMsPerDay / 10000;
+    case 5: return static_cast<int64_t>(std::get<Date>(v).days) * util::kMsPerDay;
+    case 6: return std::get<Time>(v).ms;
+    case 7: return std::get<DateTime>(v).ms;
+    case 8: return util::StrToDateTime(std::get<std::string>(v), loc.dates);
+    default: return std::nullopt;
+  }
+}
+
+std::string DefaultText(const Value& v, const Locale& loc) {
+  const Separators sep{loc.decimalSeparator, loc.thousandSeparator};
+  switch (v.index()) {
+    case 1: return std::get<bool>(v) ? "True" : "False";
+    case 2: return std::to_string(std::get<int64_t>(v));
+    case 3: return General(FromDouble(std::get<double>(v)), 15, sep);
+    case 4: return CurrToStr(std::get<Currency>(v).scaled, sep);
+    case 5: return util::FormatDateTime(loc.dates.shortDateFormat, static_cast<int64_t>(std::get<Date>(v).days) * util::kMsPerDay, loc.dates);
+    case 6: return util::FormatDateTime(loc.dates.longTimeFormat, std::get<Time>(v).ms, loc.dates);
+    case 7: return util::FormatDateTime("c", std::get<DateTime>(v).ms, loc.dates);
+    case 8: return std::get<std::string>(v);
+    default: return {};
+  }
+}
+
+std::string FormatFloat(std::string_view pattern, const Value& number, const Locale& loc) {
+  auto d = ToDecimal(number, loc);
+  if (!d) throw FormatError("Hodnota " + DefaultText(number, loc) + " není číslo.");
+  return FormatFloatWith(pattern, *d, {loc.decimalSeparator, loc.thousandSeparator});
+}
+
+std::string Format(std::string_view pattern, std::span<const Value> args, const Locale& loc) {
+  return FormatWith(pattern, args, loc, {loc.decimalSeparator, loc.thousandSeparator});
+}
+
+std::optional<std::string> FormatDateTime(std::string_view pattern, const Value& v, const Locale& loc) {
+  auto ms = ToDateTimeMs(v, loc);
+  if (!ms) return std::nullopt;
+  return util::FormatDateTime(pattern, *ms, loc.dates);
+}
+
+std::string FormatDisplay(const Value& v, const DisplayFormat& format, bool hideZeros, const Locale& loc) {
+  if (IsNull(v)) return {};
+  if (hideZeros && IsNumericZero(v)) return {};
+  switch (format.kind) {
+    case FormatKind::Text: return DefaultText(v, loc);
+    case FormatKind::Numeric: {
+      if (format.formatStr.empty()) return DefaultText(v, loc);
+      // Texts stay as they are, even when they spell a number (document numbers, codes).
+      if (!IsNumber(v)) return DefaultText(v, loc);
+      std::string pattern = format.formatStr;
+      std::string decimal = format.decimalSeparator.empty() ? loc.decimalSeparator : format.decimalSeparator;
+      const std::string thousand = format.thousandSeparator.empty() ? loc.thousandSeparator : format.thousandSeparator;
+      try {
+        if (pattern.find('%') != std::string::npos) {
+          // "%2,2m": a comma where the precision's point belongs asks for a decimal comma.
+          const size_t pct = pattern.find('%');
+          size_t k = pct + 1;
+          while (k < pattern.size() && pattern[k] >= '0' && pattern[k] <= '9') ++k;
+          if (k < pattern.size() && pattern[k] == ',' && k + 1 < pattern.size() && pattern[k + 1] >= '0' && pattern[k + 1] <= '9') {
+            pattern[k] = '.';
+            decimal = ",";
+          }
+          const Value args[1] = {v};
+          return FormatWith(pattern, args, loc, {decimal, thousand});
+        }
+        return FormatFloatWith(pattern, *ToDecimal(v, loc), {decimal, thousand});
+      } catch (const FormatError&) {
+        return DefaultText(v, loc);
+      }
+    }
+    case FormatKind::DateTime: {
+      if (format.formatStr.empty() || !IsNumber(v)) return DefaultText(v, loc);
+      auto text = FormatDateTime(format.formatStr, v, loc);
+      return text ? *text : DefaultText(v, loc);
+    }
+    case FormatKind::Boolean: {
+      const size_t comma = format.formatStr.find(',');
+      if (comma == std::string::npos) return DefaultText(v, loc);
+      std::optional<bool> b;
+      if (auto* pb = std::get_if<bool>(&v)) b = *pb;
+      else if (IsNumber(v)) b = !ToDecimal(v, loc)->zero();
+      else if (auto* s = std::get_if<std::string>(&v)) {
+        if (*s == "True" || *s == "true") b = true;
+        else if (*s == "False" || *s == "false") b = false;
+      }
+      if (!b) return DefaultText(v, loc);
+      return *b ? format.formatStr.substr(comma + 1) : format.formatStr.substr(0, comma);
+    }
+  }
+  return DefaultText(v, loc);
+}
+
+}  // namespace ventor::report

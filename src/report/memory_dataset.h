@@ -1,0 +1,65 @@
+// Datasets held in memory: for tests of the engine, and for data that a program builds
+// itself rather than loading it from a package.
+//
+// A MemoryDataSet can follow a master: its rows are then those whose detail key fields
+// equal the master's key fields in the master's current row, in the order they were added.
+// The rows are chosen again by first() (and by rowCount()) whenever the master's key
+// changed, as the DataSet interface asks.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/dataset.h"
+
+namespace ventor::report {
+
+class MemoryDataSet : public DataSet {
+ public:
+  MemoryDataSet(std::string userName, std::vector<FieldDef> fields);
+
+  // A row with one value per field, in field order (missing values are null, extra ones
+  // dropped).
+  void addRow(std::vector<Value> row);
+  // Links this dataset to `master` (which must outlive it) by pairs of key fields.
+  void setMaster(const DataSet* master, std::vector<std::string> masterFields, std::vector<std::string> detailFields);
+
+  std::string userName() const override { return name_; }
+  const std::vector<FieldDef>& fields() const override { return fields_; }
+  void first() override;
+  void next() override;
+  bool eof() const override { return pos_ >= static_cast<int64_t>(visible_.size()); }
+  int64_t rowCount() override;
+  int64_t rowNo() const override { return pos_; }
+  void seek(int64_t rowNo) override;
+  Value value(int field) const override;
+
+ private:
+  // Chooses the rows of the master's current row; true when the choice changed.
+  bool refresh();
+
+  std::string name_;
+  std::vector<FieldDef> fields_;
+  std::vector<std::vector<Value>> rows_;
+  std::vector<size_t> visible_;  // indices into rows_
+  int64_t pos_ = 0;
+
+  const DataSet* master_ = nullptr;
+  std::vector<int> masterColumns_, detailColumns_;
+  std::vector<Value> key_;  // the master's key the rows were chosen for
+  bool chosen_ = false;
+};
+
+// A DataSetProvider owning MemoryDataSets.
+class MemoryDataProvider : public DataSetProvider {
+ public:
+  MemoryDataSet& add(std::string userName, std::vector<FieldDef> fields);
+  DataSet* find(std::string_view userName) override;
+
+ private:
+  std::vector<std::unique_ptr<MemoryDataSet>> sets_;
+};
+
+}  // namespace ventor::report

@@ -1,0 +1,315 @@
+#include "report/render.h"
+
+#include <hb.h>
+
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "util/text_file.h"
+
+namespace ventor::report {
+
+namespace {
+
+QColor qcolor(Argb c) { return QColor::fromRgba(c); }
+
+QPen qpen(const Pen& pen) {
+  QPen p(qcolor(pen.color));
+  p.setWidthF(std::max(pen.width, 0.0f));
+  if (pen.width <= 0) p.setCosmetic(true);
+  const qreal u = 1;  // Qt's dash patterns are in pen widths already
+  switch (pen.style) {
+    case PenStyle::Dash: p.setDashPattern({6 * u, 2 * u}); break;
+    case PenStyle::Dot: p.setDashPattern({1 * u, 2 * u}); break;
+    case PenStyle::DashDot: p.setDashPattern({6 * u, 2 * u, 1 * u, 2 * u}); break;
+    case PenStyle::DashDotDot: p.setDashPattern({6 * u, 2 * u, 1 * u, 2 * u, 1 * u, 2 * u}); break;
+    default: break;
+  }
+  // Square ends make the sides of a frame meet at its corners, as in the PDF.
+  p.setCapStyle(pen.style == PenStyle::Solid || pen.style == PenStyle::Double ? Qt::SquareCap : Qt::FlatCap);
+  p.setJoinStyle(Qt::MiterJoin);
+  return p;
+}
+
+// The face as a QRawFont. Taken through Qt's font database when it gives exactly our file:
+// only such a font can be embedded by Qt's PDF device (printing to a file), which draws the
+// glyphs of a font loaded from bytes as paths.
+QRawFont qtRawFont(const FontFace& f, float sizePx) {
+  static std::mutex mutex;
+  static std::map<std::string, QString> families;  // file -> family registered with Qt
+  QString family;
+  {
+    std::lock_guard lock(mutex);
+    auto it = families.find(f.filePath());
+    if (it == families.end()) {
+      const int id = QFontDatabase::addApplicationFont(QString::fromStdString(f.filePath()));
+      it = families.emplace(f.filePath(), id >= 0 ? QFontDatabase::applicationFontFamilies(id).value(0) : QString()).first;
+    }
+    family = it->second;
+  }
+  hb_blob_t* head = hb_face_reference_table(f.hbFace(), HB_TAG('h', 'e', 'a', 'd'));
+  unsigned len = 0;
+  const char* data = hb_blob_get_data(head, &len);
+  const QByteArray ourHead(data, static_cast<qsizetype>(len));
+  hb_blob_destroy(head);
+  if (!family.isEmpty()) {
+    QFont font(family);
+    font.setBold(f.bold() && !f.syntheticBold());
+    font.setItalic(f.italic() && !f.syntheticItalic());
+    font.setStyleStrategy(QFont::NoFontMerging);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(sizePx))));
+    QRawFont raw = QRawFont::fromFont(font);
+    if (raw.isValid() && raw.fontTable("head") == ourHead) {
+      raw.setPixelSize(sizePx);
+      return raw;
+    }
+  }
+  return QRawFont(QByteArray::fromRawData(f.data().data(), static_cast<qsizetype>(f.data().size())), sizePx,
+                  QFont::PreferNoHinting);
+}
+
+}  // namespace
+
+PageRenderer::PageRenderer(std::shared_ptr<const PictureStore> pictures) : pictures_(std::move(pictures)) {}
+PageRenderer::~PageRenderer() = default;
+
+const QRawFont& PageRenderer::rawFont(FaceId face, float sizePx) {
+  auto key = std::make_pair(face, sizePx);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  return fonts_.emplace(key, qtRawFont(FontRegistry::instance().face(face), sizePx)).first->second;
+}
+
+const QImage& PageRenderer::picture(uint32_t id) {
+  auto it = images_.find(id);
+  if (it != images_.end()) return it->second;
+  QImage img;
+  if (auto pic = pictures_ ? pictures_->get(id) : nullptr) {
+    img.loadFromData(reinterpret_cast<const uchar*>(pic->bytes.data()), static_cast<int>(pic->bytes.size()));
+  }
+  return images_.emplace(id, std::move(img)).first->second;
+}
+
+void PageRenderer::drawText(QPainter& p, const PreparedPage& page, const TextItem& t) {
+  if (t.runCount == 0) return;
+  FontRegistry& reg = FontRegistry::instance();
+  p.save();
+  if (t.clip && textOverflows(page, t)) p.setClipRect(QRectF(t.box.x, t.box.y, t.box.w, t.box.h), Qt::IntersectClip);
+  const Affine m = textTransform(t);
+  p.setTransform(QTransform(m.a, m.b, m.c, m.d, m.e, m.f), true);
+  QList<quint32> ids;
+  QList<QPointF> positions;
+  for (uint32_t k = t.runStart; k < t.runStart + t.runCount; ++k) {
+    const GlyphRun& r = page.runs[k];
+    if (r.glyphCount == 0) continue;
+    const FontFace& face = reg.face(r.face);
+    ids.resize(r.glyphCount);
+    positions.resize(r.glyphCount);
+    for (uint32_t i = 0; i < r.glyphCount; ++i) {
+      ids[i] = page.glyphs[r.glyphStart + i];
+      positions[i] = QPointF(page.glyphX[r.glyphStart + i], r.baseline);
+    }
+    QGlyphRun run;
+    run.setRawFont(rawFont(r.face, r.sizePx));
+    run.setGlyphIndexes(ids);
+    run.setPositions(positions);
+    p.setPen(qcolor(r.color));
+    if (face.syntheticItalic()) {
+      p.save();
+      const qreal x0 = page.glyphX[r.glyphStart];
+      p.translate(x0, r.baseline);
+      p.shear(-0.2, 0);
+      p.translate(-x0, -r.baseline);
+    }
+    p.drawGlyphRun(QPointF(0, 0), run);
+    if (face.syntheticBold()) p.drawGlyphRun(QPointF(r.sizePx * 0.03, 0), run);
+    if (face.syntheticItalic()) p.restore();
+    // Underline and strike-out from the font's own metrics, as the PDF draws them.
+    const float scale = r.sizePx / static_cast<float>(face.unitsPerEm());
+    const qreal x0 = page.glyphX[r.glyphStart];
+    if (r.flags & kRunUnderline) {
+      const qreal th = std::max(face.underlineThickness() * scale, 0.5f);
+      p.fillRect(QRectF(x0, r.baseline - face.underlinePosition() * scale - th / 2, r.width, th), qcolor(r.color));
+    }
+    if (r.flags & kRunStrikeOut) {
+      const qreal th = std::max(face.strikeoutThickness() * scale, 0.5f);
+      p.fillRect(QRectF(x0, r.baseline - face.strikeoutPosition() * scale - th / 2, r.width, th), qcolor(r.color));
+    }
+  }
+  p.restore();
+}
+
+void PageRenderer::render(QPainter& p, const PreparedPage& page) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  for (const PageObject& o : page.objects) {
+    if (const auto* fill = std::get_if<RectItem>(&o)) {
+      if (fill->color != kNoArgb) {
+        p.fillRect(QRectF(fill->rect.x, fill->rect.y, fill->rect.w, fill->rect.h), qcolor(fill->color));
+      }
+    } else if (const auto* t = std::get_if<TextItem>(&o)) {
+      drawText(p, page, *t);
+    } else if (const auto* l = std::get_if<LineItem>(&o)) {
+      if (l->pen.color == kNoArgb) continue;
+      p.setPen(qpen(l->pen));
+      if (l->pen.style == PenStyle::Double && l->pen.width > 0) {
+        const qreal dx = l->x2 - l->x1, dy = l->y2 - l->y1, len = std::hypot(dx, dy);
+        if (len <= 0) continue;
+        const qreal nx = -dy / len * l->pen.width, ny = dx / len * l->pen.width;
+        p.drawLine(QPointF(l->x1 - nx, l->y1 - ny), QPointF(l->x2 - nx, l->y2 - ny));
+        p.drawLine(QPointF(l->x1 + nx, l->y1 + ny), QPointF(l->x2 + nx, l->y2 + ny));
+      } else {
+        p.drawLine(QPointF(l->x1, l->y1), QPointF(l->x2, l->y2));
+      }
+    } else if (const auto* s = std::get_if<ShapeItem>(&o)) {
+      p.setPen(s->pen.color == kNoArgb ? QPen(Qt::NoPen) : qpen(s->pen));
+      p.setBrush(s->brush == kNoArgb ? QBrush(Qt::NoBrush) : QBrush(qcolor(s->brush)));
+      const QRectF r(s->rect.x, s->rect.y, s->rect.w, s->rect.h);
+      switch (s->kind) {
+        case ShapeType::Rectangle: p.drawRect(r); break;
+        case ShapeType::RoundRectangle: {
+          const qreal rad = std::min<qreal>({s->radius > 0 ? s->radius : std::min(r.width(), r.height()) / 4,
+                                             r.width() / 2, r.height() / 2});
+          p.drawRoundedRect(r, rad, rad);
+          break;
+        }
+        case ShapeType::Ellipse: p.drawEllipse(r); break;
+        case ShapeType::Triangle: {
+          const QPointF pts[] = {{r.center().x(), r.top()}, r.bottomRight(), r.bottomLeft()};
+          p.drawPolygon(pts, 3);
+          break;
+        }
+        case ShapeType::Diamond: {
+          const QPointF pts[] = {{r.center().x(), r.top()}, {r.right(), r.center().y()}, {r.center().x(), r.bottom()},
+                                 {r.left(), r.center().y()}};
+          p.drawPolygon(pts, 4);
+          break;
+        }
+      }
+      p.setBrush(Qt::NoBrush);
+    } else if (const auto* pic = std::get_if<PictureItem>(&o)) {
+      const QImage& img = picture(pic->picture);
+      if (img.isNull()) continue;
+      QRectF src(pic->source.x, pic->source.y, pic->source.w, pic->source.h);
+      if (src.width() <= 0 || src.height() <= 0) src = QRectF(img.rect());
+      p.drawImage(QRectF(pic->dest.x, pic->dest.y, pic->dest.w, pic->dest.h), img, src);
+    }
+  }
+  p.restore();
+}
+
+QImage renderPage(PageRenderer& renderer, const PreparedPage& page, double dpi) {
+  if (dpi <= 0) dpi = 96;
+  const int w = std::max(1, static_cast<int>(std::lround(page.widthMm / 25.4 * dpi)));
+  const int h = std::max(1, static_cast<int>(std::lround(page.heightMm / 25.4 * dpi)));
+  QImage img(w, h, QImage::Format_RGB32);
+  img.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+  img.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.scale(dpi / 96.0, dpi / 96.0);
+  renderer.render(p, page);
+  p.end();
+  return img;
+}
+
+QImage renderPage(const PreparedPage& page, std::shared_ptr<const PictureStore> pictures, double dpi) {
+  PageRenderer renderer(std::move(pictures));
+  return renderPage(renderer, page, dpi);
+}
+
+std::vector<std::string> exportImages(const PreparedReport& report, const std::string& path,
+                                      const ImageExportOptions& options) {
+  std::vector<std::string> files;
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = hasExt ? path.substr(0, dot) : path;
+  std::string ext = hasExt ? path.substr(dot) : ".png";
+  std::string lowerExt = ext;
+  for (char& ch : lowerExt) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const bool jpeg = lowerExt == ".jpg" || lowerExt == ".jpeg";
+  auto pictures = report.info().pictures;
+  PageRenderer renderer(pictures);
+  for (int i = 0; i < report.pageCount(); ++i) {
+    const QImage img = renderPage(renderer, *report.page(i), options.dpi);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!img.save(&buffer, jpeg ? "JPG" : "PNG", jpeg ? options.jpegQuality : -1)) {
+      throw util::FileError("Nelze uložit obrázek stránky " + std::to_string(i + 1));
+    }
+    const std::string file = i == 0 ? path : stem + "." + std::to_string(i + 1) + ext;
+    util::WriteFileAtomic(file, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), false);
+    files.push_back(file);
+  }
+  return files;
+}
+
+bool printReport(const PreparedReport& report, const PrintOptions& o, std::string* error) {
+  QPrinter printer(QPrinter::HighResolution);
+  if (!o.outputFile.empty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(o.outputFile));
+  } else if (!o.printerName.empty()) {
+    printer.setPrinterName(QString::fromStdString(o.printerName));
+  }
+  if (!printer.isValid()) {
+    if (error) *error = "Tiskárna " + o.printerName + " není k dispozici";
+    return false;
+  }
+  printer.setDocName(QString::fromStdString(o.documentName));
+  printer.setFullPage(true);
+  printer.setCopyCount(std::max(1, o.copies));
+  const int n = report.pageCount();
+  const int first = std::clamp(o.fromPage > 0 ? o.fromPage : 1, 1, std::max(n, 1));
+  const int last = std::clamp(o.toPage > 0 ? o.toPage : n, first, std::max(n, 1));
+  if (n == 0) {
+    if (error) *error = "Sestava nemá žádnou stránku";
+    return false;
+  }
+
+  auto layoutOf = [](const PreparedPage& page) {
+    const bool landscape = page.widthMm > page.heightMm;
+    const QSizeF portrait(std::min(page.widthMm, page.heightMm), std::max(page.widthMm, page.heightMm));
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF());
+  };
+  auto firstPage = report.page(first - 1);
+  printer.setPageLayout(layoutOf(*firstPage));
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    if (error) *error = "Tisk nelze zahájit";
+    return false;
+  }
+  PageRenderer renderer(report.info().pictures);
+  const double scale = printer.resolution() / 96.0;
+  for (int i = first; i <= last; ++i) {
+    auto page = i == first ? firstPage : report.page(i - 1);
+    if (i != first) {
+      printer.setPageLayout(layoutOf(*page));
+      printer.newPage();
+    }
+    painter.save();
+    painter.scale(scale, scale);
+    renderer.render(painter, *page);
+    painter.restore();
+  }
+  painter.end();
+  return true;
+}
+
+}  // namespace ventor::report
