@@ -1,7 +1,13 @@
 #include "package/dm_fr.h"
 
+#include <stdexcept>
+
 #include "package/globals.h"
+#include "report/export.h"
+#include "report/fr3.h"
+#include "package/page_images.h"
 #include "util/U_Registry.h"
+#include "util/text_file.h"
 
 namespace ventor::package {
 
@@ -74,6 +80,51 @@ std::optional<PreviewPlace> TdmFR::MainReportPreview() const {
   if (remembered_) return remembered_;
   if (keptProsel_ == 1 && kept_.width > 0 && kept_.height > 0) return kept_;
   return std::nullopt;
+}
+
+bool TdmFR::LoadFromFile(const std::string& path) {
+  if (!util::FileExists(path)) return false;
+  template_ = report::ReadTemplateFile(path);
+  return true;
+}
+
+// The PDF filter's settings where our PDF output has them. Of the system PDF settings,
+// Background and PrintOptimized need nothing (pages carry no background picture, pictures
+// keep their full resolution), and EmbeddedFonts and Compressed are not followed: the fonts
+// are our stand-ins for the Windows fonts, so a reader without them would lose Czech letters,
+// and uncompressed PDFs are four times larger for the e-mails and archives they go to.
+report::PdfOptions TdmFR::PdfOptions() const {
+  const PdfExportSettings& s = frxPDFExport1;
+  report::PdfOptions o;
+  o.author = s.author;
+  o.subject = s.subject;
+  o.creator = s.creator;
+  o.outline = s.outline;
+  o.allowPrint = s.allowPrint;
+  o.allowModify = s.allowModify;
+  o.allowCopy = s.allowCopy;
+  o.allowAnnotate = s.allowAnnotate;
+  o.ownerPassword = s.ownerPassword;
+  o.userPassword = s.userPassword;
+  return o;
+}
+
+void TdmFR::ExportPrepared(ExportFormat format, const std::string& path) {
+  if (!prepared_) throw std::runtime_error("Sestava není připravena.");
+  const report::PreparedReport& r = *prepared_;
+  switch (format) {
+    case ExportFormat::Pdf: report::exportPdf(r, path, PdfOptions()); break;
+    case ExportFormat::Text: report::exportText(r, path); break;
+    case ExportFormat::Csv: {
+      report::CsvExportOptions o;
+      o.separator = frxCSVExport1.separator.empty() ? ';' : frxCSVExport1.separator[0];
+      report::exportCsv(r, path, o);
+      break;
+    }
+    case ExportFormat::Html: report::exportHtml(r, path); break;
+    case ExportFormat::Jpeg:
+    case ExportFormat::Png: ExportPageImages(r, path); break;
+  }
 }
 
 }  // namespace ventor::package

@@ -8,9 +8,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "package/globals.h"
+#include "report/pdf.h"
+#include "report/prepared.h"
+#include "report/template.h"
 
 namespace ventor::package {
 
@@ -152,6 +158,21 @@ class TdmFR {
   };
 
   MainReportSettings MainReport;
+
+  // The report object's template: the one loaded last.
+  const report::Template& Template() const { return template_; }
+  // Loads the template file into the report object. A missing file is no error: the report
+  // keeps its template and the result is false. A file that is no template throws
+  // report::TemplateError.
+  bool LoadFromFile(const std::string& path);
+  // The report prepared last; nothing before the first preparation.
+  report::PreparedReport* Prepared() const { return prepared_.get(); }
+
+  // Exports the prepared report through the filter of the format, with that filter's
+  // settings; the file appears under its name only when complete. Throws on failure.
+  void ExportPrepared(ExportFormat format, const std::string& path);
+  // The PDF filter's settings as options of our PDF output (see dm_fr.cpp).
+  report::PdfOptions PdfOptions() const;
   DesignerSettings frxDesigner1;
   PdfExportSettings frxPDFExport1;
   TextExportSettings frxSimpleTextExport1;
@@ -184,6 +205,8 @@ class TdmFR {
   const PreviewPlace& keptPlace() const { return kept_; }
 
  private:
+  report::Template template_;
+  std::unique_ptr<report::PreparedReport> prepared_;
   int keptProsel_ = 0;
   PreviewPlace kept_;
   std::optional<PreviewPlace> remembered_;

@@ -202,6 +202,7 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
       text += "\r\n";
     }
     util::WriteFileAtomic(g.tempPackageDir + out.templateFile, text, false);
+    ctx.fr.LoadFromFile(g.tempPackageDir + out.templateFile);
 
     ctx.pool.OpenDatasets(true);
     datasetsOpen = true;

@@ -191,6 +191,7 @@ std::string NoIdentifier(const std::string& text) {
 std::string RefusedStructure(const std::string& text) {
   return Replace(text, "FIELD=Cena,FFTCURRENCY", "FIELD=Text,FFTCURRENCY");
 }
+std::string BrokenTemplate(const std::string& text) { return Replace(text, "</TfrxReport>", "</TfrxReportX>"); }
 std::string UnitsNoInteger(const std::string& text) {
   return Replace(text, "FFTINT32,10,0,T,Identifikace", "FFTINT32,10 ,0,T,x");
 }
@@ -205,7 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"a table name that is no identifier", NoIdentifier, Result::Error,
                                   "není identifikátor"},
                       FailureCase{"a structure the database refuses", RefusedStructure, Result::Error, "dvakrát"},
-                      FailureCase{"Units that are no integer", UnitsNoInteger, Result::Error, "není celé číslo"}),
+                      FailureCase{"Units that are no integer", UnitsNoInteger, Result::Error, "není celé číslo"},
+                      FailureCase{"a template that cannot be read", BrokenTemplate, Result::Error,
+                                  "Šablonu sestavy nelze přečíst"}),
     [](const ::testing::TestParamInfo<FailureCase>& p) { return "Case" + std::to_string(p.index); });
 
 TEST_F(LoaderTest, NoFr3LeavesTheTablesCreatedAndLinked) {
