@@ -1,6 +1,8 @@
 #include "report/memory_dataset.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "report/expr_value.h"
@@ -16,6 +18,38 @@ bool SameKey(const Value& a, const Value& b) {
   return !IsNull(a) && !IsNull(b) && Equal(a, b, kLocale);
 }
 
+// A key value's kind and a text that is equal for values SameKey finds equal within that
+// kind: numbers by their value, texts by their bytes, dates by their day and time.
+enum class KeyKind { None, Number, Text, Date };
+KeyKind KindOf(const Value& v) {
+  if (std::holds_alternative<int64_t>(v) || std::holds_alternative<double>(v) || std::holds_alternative<Currency>(v))
+    return KeyKind::Number;
+  if (std::holds_alternative<std::string>(v)) return KeyKind::Text;
+  if (std::holds_alternative<Date>(v) || std::holds_alternative<DateTime>(v) || std::holds_alternative<Time>(v))
+    return KeyKind::Date;
+  return KeyKind::None;
+}
+
+std::string CanonicalKey(const Value& v) {
+  char buf[40];
+  if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+  if (const auto* c = std::get_if<Currency>(&v)) {
+    if (c->scaled % 10000 == 0) return std::to_string(c->scaled / 10000);
+    std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(c->scaled) / 10000.0);
+    return buf;
+  }
+  if (const auto* d = std::get_if<double>(&v)) {
+    if (*d == std::nearbyint(*d) && std::abs(*d) < 9e18) return std::to_string(static_cast<int64_t>(*d));
+    std::snprintf(buf, sizeof buf, "%.17g", *d);
+    return buf;
+  }
+  if (const auto* t = std::get_if<std::string>(&v)) return *t;
+  if (const auto* d = std::get_if<Date>(&v)) return std::to_string(int64_t{d->days} * 86400000);
+  if (const auto* dt = std::get_if<DateTime>(&v)) return std::to_string(dt->ms);
+  if (const auto* tm = std::get_if<Time>(&v)) return std::to_string(tm->ms);
+  return {};
+}
+
 }  // namespace
 
 MemoryDataSet::MemoryDataSet(std::string userName, std::vector<FieldDef> fields)
@@ -24,6 +58,7 @@ MemoryDataSet::MemoryDataSet(std::string userName, std::vector<FieldDef> fields)
 void MemoryDataSet::addRow(std::vector<Value> row) {
   row.resize(fields_.size());
   rows_.push_back(std::move(row));
+  indexBuilt_ = false;
   if (!master_) visible_.push_back(rows_.size() - 1);
   else chosen_ = false;
 }
@@ -42,7 +77,38 @@ void MemoryDataSet::setMaster(const DataSet* master, std::vector<std::string> ma
   }
   master_ = master;
   chosen_ = false;
+  indexBuilt_ = false;
   refresh();
+}
+
+void MemoryDataSet::buildIndex() {
+  indexBuilt_ = true;
+  indexed_ = false;
+  index_.clear();
+  std::vector<KeyKind> kinds(detailColumns_.size(), KeyKind::None);
+  for (const auto& row : rows_) {
+    for (size_t k = 0; k < detailColumns_.size(); ++k) {
+      const KeyKind kind = KindOf(row[static_cast<size_t>(detailColumns_[k])]);
+      if (kind == KeyKind::None) continue;  // null keys match nothing
+      if (kinds[k] != KeyKind::None && kinds[k] != kind) return;  // mixed kinds: SameKey decides
+      kinds[k] = kind;
+    }
+  }
+  std::string key;
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    key.clear();
+    bool null = false;
+    for (int c : detailColumns_) {
+      const Value& v = rows_[r][static_cast<size_t>(c)];
+      null = null || KindOf(v) == KeyKind::None;
+      key += CanonicalKey(v);
+      key += '\0';
+    }
+    if (!null) index_[key].push_back(r);
+  }
+  indexKinds_.clear();
+  for (KeyKind k : kinds) indexKinds_.push_back(static_cast<int>(k));
+  indexed_ = true;
 }
 
 bool MemoryDataSet::refresh() {
@@ -53,7 +119,21 @@ bool MemoryDataSet::refresh() {
   key_ = std::move(key);
   chosen_ = true;
   visible_.clear();
-  if (!master_->eof()) {
+  if (!indexBuilt_) buildIndex();
+  bool direct = indexed_ && !master_->eof();
+  for (size_t k = 0; direct && k < key_.size(); ++k) {
+    const KeyKind kind = KindOf(key_[k]);
+    const auto indexed = static_cast<KeyKind>(indexKinds_[k]);
+    direct = kind != KeyKind::None && (indexed == KeyKind::None || indexed == kind);
+  }
+  if (direct) {
+    std::string text;
+    for (const Value& v : key_) {
+      text += CanonicalKey(v);
+      text += '\0';
+    }
+    if (auto it = index_.find(text); it != index_.end()) visible_ = it->second;
+  } else if (!master_->eof()) {
     for (size_t r = 0; r < rows_.size(); ++r) {
       bool match = true;
       for (size_t k = 0; k < detailColumns_.size() && match; ++k)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "report/dataset.h"
@@ -39,6 +40,10 @@ class MemoryDataSet : public DataSet {
  private:
   // Chooses the rows of the master's current row; true when the choice changed.
   bool refresh();
+  // Rows by their detail key, built on first use. Exact for key columns whose values are all
+  // of one kind (numbers, texts, dates) looked up with a key of that kind; other keys are
+  // matched by scanning the rows.
+  void buildIndex();
 
   std::string name_;
   std::vector<FieldDef> fields_;
@@ -50,6 +55,9 @@ class MemoryDataSet : public DataSet {
   std::vector<int> masterColumns_, detailColumns_;
   std::vector<Value> key_;  // the master's key the rows were chosen for
   bool chosen_ = false;
+  bool indexBuilt_ = false, indexed_ = false;
+  std::unordered_map<std::string, std::vector<size_t>> index_;
+  std::vector<int> indexKinds_;  // per key column: the kind of its values
 };
 
 // A DataSetProvider owning MemoryDataSets.

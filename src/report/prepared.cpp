@@ -138,7 +138,6 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
     strings.append(layout.text, t0, t1 - t0);
     runTextBase = textBase;
     runTextLength = t1 - t0;
-    runs.reserve(runs.size() + runEnd);
     for (size_t k = 0; k < runEnd; ++k) {
       const LayoutRun& lr = layout.runs[k];
       GlyphRun r;
@@ -159,7 +158,7 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
 
   item.textStart = static_cast<uint32_t>(strings.size());
   const bool whole = shown == layout.lines.size();
-  if (whole && runTextLength == layout.plainText.size() &&
+  if (whole && runTextLength > 0 && runTextLength == layout.plainText.size() &&
       std::string_view(strings).substr(runTextBase, runTextLength) == layout.plainText) {
     // One line as it stands (the common case): the runs' characters are the plain text.
     item.textStart = runTextBase;

@@ -1,0 +1,58 @@
+// The fill: a template and data in, prepared pages out.
+//
+// FillReport walks the template's report pages and their bands over the datasets (the
+// banded algorithm of the template format: titles, page headers and footers, data bands
+// with their headers, footers, groups and details, child bands, columns, subreports),
+// evaluates the objects' expressions for the current rows, lays out and stretches the
+// bands, breaks pages, and hands every finished page to the sink at once, so an output can
+// write page 1 while the fill lays out page 2. It is headless and deterministic: the same
+// template, data and options give the same pages.
+//
+// Templates' scripts are not run: what a script would change, prints as the template stores
+// it. The result says so among its warnings.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "report/dataset.h"
+#include "report/prepared.h"
+#include "report/template.h"
+
+namespace ventor::report {
+
+struct FillOptions {
+  // Report variables set by the host, overriding or adding to the template's: name and
+  // value, the value an expression as in the template (a text carries its quotes).
+  std::vector<std::pair<std::string, std::string>> variables;
+  // The run's date and time ([Date], [Time]), milliseconds since 1899-12-30 00:00 local
+  // time; unset = now.
+  std::optional<int64_t> runDateTime;
+  // The folder relative picture file links are found in (the package's folder).
+  std::string pictureFolder;
+  // Fill twice so that [TotalPages] is known in the second pass, also when the template
+  // does not ask for it (EngineOptions.DoublePass).
+  bool doublePass = false;
+  // Called after each page handed to the sink with the number of pages so far; returning
+  // false stops the fill (the result is then marked cancelled).
+  std::function<bool(int pages)> progress;
+};
+
+struct FillResult {
+  int totalPages = 0;
+  bool cancelled = false;
+  // What the user should know about the output: unsupported objects, a script that was
+  // not run, missing datasets, bands cut off. Czech, each text once.
+  std::vector<std::string> warnings;
+};
+
+// Fills the report into `sink`: sink.begin(), then every page in order as it is finished,
+// then sink.finish(total pages). Never throws for faults of the template or the data (they
+// become warnings); throws only what the sink or the data source throw.
+FillResult FillReport(const Template& tmpl, DataSetProvider& data, const FillOptions& options, PageSink& sink);
+
+}  // namespace ventor::report
