@@ -9,7 +9,10 @@
 // folder), works in the same working folders and shows keyed messages on standard error.
 #include <signal.h>
 
+#include <QGuiApplication>
+
 #include <cstdio>
+#include <memory>
 
 #include "cli/commands.h"
 #include "package/folders.h"
@@ -42,6 +45,13 @@ int main(int argc, char** argv) {
     return cli::kExitUsage;
   }
   ::signal(SIGPIPE, SIG_IGN);  // a worker that ended is noticed by its pipe, not by a signal
+
+  // Pictures of pages are drawn with Qt's painter, which needs a (screenless) application.
+  std::unique_ptr<QGuiApplication> gui;
+  if (options->format == "png" || options->format == "jpeg") {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    gui = std::make_unique<QGuiApplication>(argc, argv);
+  }
 
   platform::InitLocale(options->locale);
   package::LayOutFolders(package::ResolveProgramDir(options->home));

@@ -200,6 +200,17 @@ void TdmFF::OpenDatasets(bool open) {
     } catch (const std::exception&) {
     }
   }
+  if (!open) return;
+  // An opened table stands on its first row, so that a report reading a dataset no band
+  // walks shows that row; masters first, so that details stand on the first master's rows.
+  for (bool details : {false, true})
+    for (db::Table& t : tables_) {
+      if (!t.active() || (t.master() != nullptr) != details) continue;
+      try {
+        t.first();
+      } catch (const std::exception&) {
+      }
+    }
 }
 
 bool TdmFF::AddPackageTable(const std::vector<std::string>& structureLines, const std::string& tableName) {

@@ -50,7 +50,8 @@ class TdmFF : public report::DataSetProvider {
   void LinkMasterDetail(const std::string& master, const std::string& detail, const std::string& indexFieldNames,
                         const std::string& masterFields);
   // Opens (under the database module's session and database) or closes every pool table
-  // that has a table name. Errors are swallowed: a table that cannot open shows no rows.
+  // that has a table name; an opened table stands on its first row. Errors are swallowed: a
+  // table that cannot open shows no rows.
   void OpenDatasets(bool open);
 
   // Creates a table of the package from its structure lines (CreateTable), keeps it in the

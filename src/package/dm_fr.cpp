@@ -93,6 +93,27 @@ bool TdmFR::LoadFromFile(const std::string& path) {
 // keep their full resolution), and EmbeddedFonts and Compressed are not followed: the fonts
 // are our stand-ins for the Windows fonts, so a reader without them would lose Czech letters,
 // and uncompressed PDFs are four times larger for the e-mails and archives they go to.
+void TdmFR::PrepareReport(report::DataSetProvider& data, const report::FillOptions& options) {
+  prepared_ = std::make_unique<report::PreparedReport>();
+  warnings_ = report::FillReport(template_, data, options, *prepared_).warnings;
+}
+
+void TdmFR::PrepareToPdf(report::DataSetProvider& data, const report::FillOptions& options, const std::string& path) {
+  prepared_ = std::make_unique<report::PreparedReport>();
+  report::PdfWriter pdf(path, PdfOptions());
+  report::TeeSink both({prepared_.get(), &pdf});
+  warnings_ = report::FillReport(template_, data, options, both).warnings;
+}
+
+void TdmFR::ShowPreview(report::DataSetProvider& data, const report::FillOptions& options,
+                        PreviewPresenter& presenter) {
+  ApplyPreviewSettings();
+  ReadPreviewPlace();
+  PrepareReport(data, options);
+  presenter.ShowModal(*this);
+  WritePreviewPlace();
+}
+
 report::PdfOptions TdmFR::PdfOptions() const {
   const PdfExportSettings& s = frxPDFExport1;
   report::PdfOptions o;

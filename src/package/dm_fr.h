@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "package/globals.h"
+#include "report/dataset.h"
+#include "report/fill.h"
 #include "report/pdf.h"
 #include "report/prepared.h"
 #include "report/template.h"
@@ -167,6 +169,18 @@ class TdmFR {
   bool LoadFromFile(const std::string& path);
   // The report prepared last; nothing before the first preparation.
   report::PreparedReport* Prepared() const { return prepared_.get(); }
+  // What the last preparation says the user should know (unsupported objects, scripts not
+  // run), Czech.
+  const std::vector<std::string>& FillWarnings() const { return warnings_; }
+
+  // Prepares the report over the datasets, clearing the last one.
+  void PrepareReport(report::DataSetProvider& data, const report::FillOptions& options);
+  // Prepares the report and writes it into a PDF with the PDF filter's settings in one pass:
+  // each page goes to the file as soon as it is laid out. The file appears only when complete.
+  void PrepareToPdf(report::DataSetProvider& data, const report::FillOptions& options, const std::string& path);
+  // The preview: ApplyPreviewSettings, ReadPreviewPlace, prepare, show the prepared report
+  // modally, WritePreviewPlace.
+  void ShowPreview(report::DataSetProvider& data, const report::FillOptions& options, PreviewPresenter& presenter);
 
   // Exports the prepared report through the filter of the format, with that filter's
   // settings; the file appears under its name only when complete. Throws on failure.
@@ -207,6 +221,7 @@ class TdmFR {
  private:
   report::Template template_;
   std::unique_ptr<report::PreparedReport> prepared_;
+  std::vector<std::string> warnings_;
   int keptProsel_ = 0;
   PreviewPlace kept_;
   std::optional<PreviewPlace> remembered_;

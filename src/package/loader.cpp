@@ -1,7 +1,6 @@
 #include "package/loader.h"
 
 #include <exception>
-#include <stdexcept>
 #include <string_view>
 
 #include "package/dm_FF.h"
@@ -215,8 +214,30 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
       if (util::FileExists(g.resourceDir + "glass.wav")) ctx.host.PlaySoundAsync(g.resourceDir + "glass.wav");
     }
 
-    if (type >= kLoadPreview && type <= kLoadPdfProtected)
-      throw std::runtime_error("Náhled a export sestavy zatím nejsou k dispozici: chybí plnění sestavy.");
+    report::FillOptions fill;
+    fill.pictureFolder = dir;
+    PdfExportSettings& pdf = ctx.fr.frxPDFExport1;
+    if (type == kLoadPdf || type == kLoadPdfProtected) {
+      const ExportTarget& target = g.pdfTarget;
+      pdf.fileName = target.outputDir + target.fileName;
+      ctx.fr.ApplySystemPdfSettings();
+      // A plain PDF never inherits the passwords of an earlier protected one.
+      pdf.ownerPassword = type == kLoadPdfProtected ? target.ownerPassword : std::string();
+      pdf.userPassword = type == kLoadPdfProtected ? target.userPassword : std::string();
+      pdf.showDialog = false;
+      if (target.format == ExportFormat::Pdf) {
+        ctx.fr.PrepareToPdf(ctx.pool, fill, pdf.fileName);
+      } else {
+        ctx.fr.PrepareReport(ctx.pool, fill);
+        ctx.fr.ExportPrepared(target.format, pdf.fileName);
+      }
+    } else if (type == kLoadPreview) {
+      pdf.showDialog = true;
+      ctx.fr.ApplySystemPdfSettings();
+      pdf.ownerPassword.clear();
+      pdf.userPassword.clear();
+      ctx.fr.ShowPreview(ctx.pool, fill, ctx.preview);
+    }
 
     ctx.pool.OpenDatasets(false);
     out.result = Result::Ok;

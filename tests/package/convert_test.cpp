@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "home_fixture.h"
 
 using namespace ventor::package;
@@ -132,4 +134,31 @@ TEST_F(ConvertTest, PackageNamesLeadingOutOfThePackageFolderAreRefused) {
   EXPECT_EQ(view_.infos.back(), "Převádím data do PDF souborů (3)");
   EXPECT_EQ(view_.position, 3);
   EXPECT_FALSE(util::FileExists(home_.path() + "venku.pdf"));
+}
+
+TEST_F(ConvertTest, PdfNamesFollowThePackageNames) {
+  WritePackage("a.brex", Fixture("worked_example.brex"));
+  WritePackage("B.BREX", Fixture("worked_example.brex"));
+  EXPECT_TRUE(ConvertPackageToPdf(ctx_, view_, "a.brex", "pdf").allConverted());
+  EXPECT_TRUE(ConvertPackageToPdf(ctx_, view_, "B.BREX", "pdf").allConverted());
+  EXPECT_EQ(ventor::test::TempDir::Read(home_ / "pdf/a.pdf").substr(0, 5), "%PDF-");
+  // ".brex" is replaced with its letter case: 'B.BREX' keeps its name.
+  EXPECT_EQ(ventor::test::TempDir::Read(home_ / "pdf/B.BREX").substr(0, 5), "%PDF-");
+  EXPECT_FALSE(view_.infoShown);
+  // Never over the package itself.
+  const std::string package = ventor::test::TempDir::Read(home_ / "brex/B.BREX");
+  EXPECT_TRUE(ConvertPackageToPdf(ctx_, view_, "B.BREX", "brex").allConverted());
+  EXPECT_EQ(ventor::test::TempDir::Read(home_ / "brex/B.BREX"), package);
+  EXPECT_EQ(ventor::test::TempDir::Read(home_ / "brex/B.BREX.pdf").substr(0, 5), "%PDF-");
+}
+
+TEST_F(ConvertTest, AProtectedListLineWithBothPasswords) {
+  WritePackage("faktura7.brex", Fixture("worked_example.brex"));
+  home_.Write("hesla.txt", util::Utf8ToCp1250("faktura7«majitel»‡čtenář†\r\n"));
+  const ConversionResult r = ConvertListToPdfProtected(ctx_, view_, home_.path(), "hesla.txt", "pdf");
+  EXPECT_TRUE(r.allConverted());
+  EXPECT_EQ(r.packages, 1);
+  EXPECT_TRUE(Globals().pdfTarget.ownerPassword == "majitel");
+  EXPECT_EQ(std::system(("pdfinfo -upw čtenář " + home_.path() + "pdf/faktura7.pdf >/dev/null 2>&1").c_str()), 0);
+  EXPECT_NE(std::system(("pdfinfo " + home_.path() + "pdf/faktura7.pdf >/dev/null 2>&1").c_str()), 0);
 }

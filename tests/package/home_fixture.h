@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "package/loader.h"
 #include "scripted_presenter.h"
 #include "temp_dir.h"
+#include "util/U_Registry.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
 #include "util/formats.h"
@@ -43,10 +45,18 @@ class HomeTest : public ::testing::Test {
     package::LayOutFolders(home_.path());
     EXPECT_EQ(package::CreateWorkFolders(), "");
     ventor::util::Formats() = ventor::util::CzechFormats();
+    // The settings of this program folder only.
+    store_ = std::make_unique<ventor::util::FileRegistryStore>(
+        ventor::util::FileRegistryStore::InFolder(home_ / "registry"));
+    previousStore_ = ventor::util::SetRegistryStore(store_.get());
+    ventor::util::RegProgramKey = "\\Ventor";
+    ventor::util::InitSettingsFiles(home_ / "ventor", "1ABC2DEF");
   }
   ~HomeTest() override {
     ventor::package::Globals().selTables.clear();
     ventor::util::Formats() = savedFormats_;
+    ventor::util::SettingsInFiles = false;
+    ventor::util::SetRegistryStore(previousStore_);
   }
 
   // Writes a package given as UTF-8 text with LF line ends into the package folder as a
@@ -92,6 +102,8 @@ class HomeTest : public ::testing::Test {
   }
 
   ventor::test::TempDir home_;
+  std::unique_ptr<ventor::util::FileRegistryStore> store_;
+  ventor::util::RegistryStore* previousStore_ = nullptr;
   ventor::util::FormatSettings savedFormats_;
   ventor::test::ScriptedMessages messages_;
   ventor::package::TdmFFdatabase database_;

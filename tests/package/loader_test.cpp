@@ -1,8 +1,12 @@
 #include "package/loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include "home_fixture.h"
+#include "util/U_Registry.h"
 #include "util/U_String.h"
 #include "util/datetime.h"
 
@@ -324,4 +328,34 @@ TEST_F(LoaderTest, TwoLoadsInARowStartFromAnEmptyPool) {
   EXPECT_EQ(Globals().selTables.size(), 1u);
   // A table without rows in the data area holds one empty row.
   EXPECT_EQ(TableRows("JINA").size(), 1u);
+}
+
+TEST_F(LoaderTest, PreviewShowsThePreparedReportThroughThePresenter) {
+  const std::string name = WritePackage("f.brex", Fixture("worked_example.brex"));
+  Globals().PagesChoice = 0;
+  EXPECT_TRUE(LoadPackage(ctx_, Globals().packageDir, name, kLoadPreview));
+  EXPECT_EQ(preview_.requests(), 1);
+  ASSERT_NE(fr_.Prepared(), nullptr);
+  EXPECT_EQ(fr_.Prepared()->pageCount(), 1);
+  EXPECT_EQ(fr_.MainReport.previewOptions.zoomMode, ZoomMode::ManyPages);
+  EXPECT_TRUE(fr_.frxPDFExport1.showDialog);
+  EXPECT_EQ(util::SettingInteger("Program", "PreviewProsel", 0, 0), 1);
+  // A load of type 0 neither shows nor exports.
+  EXPECT_FALSE(LoadPackage(ctx_, Globals().packageDir, name, kLoadOnly));
+  EXPECT_EQ(preview_.requests(), 1);
+}
+
+TEST_F(LoaderTest, APlainPdfAfterAProtectedOneHasNoPasswords) {
+  const std::string name = WritePackage("f.brex", Fixture("worked_example.brex"));
+  ExportTarget& t = Globals().pdfTarget;
+  t.outputDir = home_.path();
+  t.fileName = "chraneny.pdf";
+  t.ownerPassword = "vlastnik";
+  t.userPassword = "ctenar";
+  ASSERT_TRUE(LoadPackage(ctx_, Globals().packageDir, name, kLoadPdfProtected));
+  t.fileName = "volny.pdf";
+  ASSERT_TRUE(LoadPackage(ctx_, Globals().packageDir, name, kLoadPdf));
+  EXPECT_EQ(std::system(("qpdf --requires-password " + home_.path() + "chraneny.pdf").c_str()), 0);
+  EXPECT_EQ(WEXITSTATUS(std::system(("qpdf --requires-password " + home_.path() + "volny.pdf").c_str())), 2);
+  EXPECT_TRUE(fr_.frxPDFExport1.ownerPassword.empty());
 }
