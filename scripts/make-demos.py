@@ -63,7 +63,7 @@ def hline(name, left, top, width, weight=1):
 
 
 def band(kind, name, top, height, objects, **attrs):
-    a = " ".join(f'{k}="{v}"' for k, v in attrs.items())
+    a = " ".join(f'{k}="{q(v)}"' for k, v in attrs.items())
     head = f'<{kind} Name="{name}" Height="{height}" Left="0" Top="{top}" Width="{W}" {a}'.rstrip()
     return [f"    {head}>"] + [f"      {o}" for o in objects] + [f"    </{kind}>"]
 
@@ -238,7 +238,7 @@ def faktura():
             memo("Sazba", 544, 0, 44, 18, field("POLOZKY", "Sazba") + " %", halign="haRight", size=-12),
             memo("Zaklad", 588, 0, 130.1, 18, field("POLOZKY", "Zaklad"), halign="haRight", fmt="%2.2n",
                  size=-12),
-            hline("Oddelovac", 0, 17.5, W, 0.25)],
+            hline("Oddelovac", 0, 0, W, 0.25)],
             DataSet="frxDBDataset2", DataSetName="POLOZKY", RowCount="0", Stretched="True")
         + band("TfrxFooter", "Footer2", 350, 110, [
             memo("TZaklad", 378, 8, 210, 18, "Celkem bez DPH:"),
