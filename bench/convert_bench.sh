@@ -13,6 +13,7 @@ cd "$(dirname "$0")/.."
 REPO="$PWD"
 REPS=${REPS:-3}
 SHARED=${VENTOR_SHARED_DIR:-$REPO/../shared}
+PY=/usr/bin/python3  # Debian's, which has python3-reportlab
 
 missing=()
 for p in python3-reportlab time poppler-utils; do
@@ -38,8 +39,8 @@ cp -r "$SHARED/peers" "$WORK/peers"
 chmod -R u+w "$WORK/peers"
 
 # The peers' L data and our package of it; its template also lays out the generated packages.
-python3 "$WORK/peers/gen_data.py" 5000 20 "$WORK/peers/data/L" >/dev/null
-python3 "$WORK/peers/csv_to_brex.py" "$WORK/peers/data/L" "$HOME_DIR/brex/L.brex" >/dev/null
+$PY "$WORK/peers/gen_data.py" 5000 20 "$WORK/peers/data/L" >/dev/null
+$PY "$WORK/peers/csv_to_brex.py" "$WORK/peers/data/L" "$HOME_DIR/brex/L.brex" >/dev/null
 sed -n '/^\[FR3\]\r\{0,1\}$/,/^\[end_fr3\]\r\{0,1\}$/p' "$HOME_DIR/brex/L.brex" | sed '1d;$d' |
   iconv -f cp1250 -t utf-8 >"$WORK/invoice.fr3"
 
@@ -78,7 +79,7 @@ for r in $(seq 1 "$REPS"); do
   rm -rf "$HOME_DIR/pdf"
   measure "list_j2" "$CTL" --home "$HOME_DIR" convert --list "$WORK/list.txt" --out-subfolder pdf -j 2
   # The peers' report and ours on the same data, one after the other.
-  (cd "$WORK/peers" && measure "reportlab_L" python3 rl_report.py data/L "$WORK/rl_L.pdf")
+  (cd "$WORK/peers" && measure "reportlab_L" $PY rl_report.py data/L "$WORK/rl_L.pdf")
   measure "ventor_L" "$CTL" --home "$HOME_DIR" convert "$HOME_DIR/brex/L.brex" -o "$WORK/ventor_L.pdf"
 done
 

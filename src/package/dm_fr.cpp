@@ -99,10 +99,9 @@ void TdmFR::PrepareReport(report::DataSetProvider& data, const report::FillOptio
 }
 
 void TdmFR::PrepareToPdf(report::DataSetProvider& data, const report::FillOptions& options, const std::string& path) {
-  prepared_ = std::make_unique<report::PreparedReport>();
+  prepared_.reset();
   report::PdfWriter pdf(path, PdfOptions());
-  report::TeeSink both({prepared_.get(), &pdf});
-  warnings_ = report::FillReport(template_, data, options, both).warnings;
+  warnings_ = report::FillReport(template_, data, options, pdf).warnings;
 }
 
 void TdmFR::ShowPreview(report::DataSetProvider& data, const report::FillOptions& options,

@@ -176,7 +176,9 @@ class TdmFR {
   // Prepares the report over the datasets, clearing the last one.
   void PrepareReport(report::DataSetProvider& data, const report::FillOptions& options);
   // Prepares the report and writes it into a PDF with the PDF filter's settings in one pass:
-  // each page goes to the file as soon as it is laid out. The file appears only when complete.
+  // each page goes to the file as soon as it is laid out, and none is kept (nothing shows
+  // the pages of a conversion), so a long report costs no more memory than its PDF writer.
+  // The file appears only when complete.
   void PrepareToPdf(report::DataSetProvider& data, const report::FillOptions& options, const std::string& path);
   // The preview: ApplyPreviewSettings, ReadPreviewPlace, prepare, show the prepared report
   // modally, WritePreviewPlace.
