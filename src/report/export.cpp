@@ -8,6 +8,7 @@
 
 #include "util/cp1250.h"
 #include "util/text_file.h"
+#include "util/utf8.h"
 
 namespace ventor::report {
 
@@ -23,28 +24,6 @@ std::u32string toU32(std::string_view s) {
     for (int k = 1; k <= n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
     out += c;
     i += static_cast<size_t>(n) + 1;
-  }
-  return out;
-}
-
-std::string toUtf8(std::u32string_view s) {
-  std::string out;
-  for (char32_t c : s) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
   }
   return out;
 }
@@ -224,7 +203,7 @@ std::string exportTextString(const PreparedReport& report, const TextExportOptio
         line += f->text;
       }
       while (!line.empty() && (line.back() == U' ' || line.back() == 0xA0)) line.pop_back();
-      if (!line.empty()) out += toUtf8(line) + "\r\n";
+      if (!line.empty()) out += util::Utf8Of(line) + "\r\n";
       i = j;
     }
   }

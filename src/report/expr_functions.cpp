@@ -11,6 +11,7 @@
 #include "util/U_String.h"
 #include "util/cp1250.h"
 #include "util/datetime.h"
+#include "util/utf8.h"
 
 namespace ventor::report::builtin {
 
@@ -92,26 +93,6 @@ std::vector<size_t> CharStarts(std::string_view s) {
 }
 
 size_t CharCount(std::string_view s) { return CharStarts(s).size() - 1; }
-
-std::string EncodeUtf8(uint32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 uint32_t DecodeFirst(std::string_view s) {
   const auto c = static_cast<unsigned char>(s[0]);
@@ -411,14 +392,17 @@ Value Call(Fn fn, std::span<const Value> a, const Locale& loc) {
       const int64_t code = ToInt64(Numeric(a[0], loc), loc);
       if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) throw EvalError("Znak s kódem " + std::to_string(code) + " neexistuje.");
       if (code < 256) return util::Cp1250ToUtf8(std::string(1, static_cast<char>(code)));
-      return EncodeUtf8(static_cast<uint32_t>(code));
+      std::string one;
+      util::AppendUtf8(one, static_cast<char32_t>(code));
+      return one;
     }
     case Fn::Ord: {
       const std::string s = Text(a[0], loc);
       if (s.empty()) throw EvalError("Ord prázdného textu.");
       const uint32_t cp = DecodeFirst(s);
       if (cp < 0x80) return int64_t{cp};
-      const std::string one = EncodeUtf8(cp);
+      std::string one;
+      util::AppendUtf8(one, static_cast<char32_t>(cp));
       const std::string cp1250 = util::Utf8ToCp1250(one);
       if (cp1250 != "?") return int64_t{static_cast<unsigned char>(cp1250[0])};
       return int64_t{cp};

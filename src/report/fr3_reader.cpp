@@ -485,16 +485,6 @@ void ReadHighlight(Bag& b, std::string_view prefix, Highlight& h) {
 // ---------------------------------------------------------------------------------------------
 // Embedded images and texts
 
-ImageFormat Sniff(std::string_view d) {
-  if (StartsWith(d, "\x89PNG")) return ImageFormat::Png;
-  if (StartsWith(d, "\xFF\xD8\xFF")) return ImageFormat::Jpeg;
-  if (StartsWith(d, "BM")) return ImageFormat::Bmp;
-  if (StartsWith(d, "GIF8")) return ImageFormat::Gif;
-  if (StartsWith(d, "\xD7\xCD\xC6\x9A")) return ImageFormat::Wmf;
-  if (d.size() > 44 && d.substr(40, 4) == " EMF") return ImageFormat::Emf;
-  return ImageFormat::None;
-}
-
 // Picture.PropData: a stream with one binary property "Data" = class name + image.
 std::optional<EmbeddedImage> DecodePicture(std::string_view hex) {
   auto bytes = fr3::HexDecode(hex);
@@ -512,7 +502,7 @@ std::optional<EmbeddedImage> DecodePicture(std::string_view hex) {
     const std::string_view rest = std::string_view(payload).substr(1 + nameLen);
     // Some classes write a length before the image; look for a signature in the first bytes.
     for (size_t skip = 0; skip <= 8 && skip < rest.size(); ++skip) {
-      const ImageFormat f = Sniff(rest.substr(skip));
+      const ImageFormat f = ImageFormatOf(rest.substr(skip));
       if (f != ImageFormat::None) {
         img.format = f;
         img.prefix = std::string(rest.substr(0, skip));

@@ -1,27 +1,21 @@
 #include "report/picture.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "report/template.h"
 
 namespace ventor::report {
 
 std::string_view findImage(std::string_view b) {
-  struct Signature {
-    const char* bytes;
-    size_t length;
-  };
-  static constexpr Signature kSignatures[] = {
-      {"\x89PNG\r\n\x1A\n", 8}, {"\xFF\xD8\xFF", 3}, {"BM", 2}, {"GIF87a", 6}, {"GIF89a", 6},
-  };
   // The class name header is short: a length byte, the name, sometimes a 4-byte size.
   const size_t window = std::min<size_t>(b.size(), 64);
   for (size_t at = 0; at < window; ++at) {
-    for (const auto& s : kSignatures) {
-      if (b.size() - at >= s.length && std::memcmp(b.data() + at, s.bytes, s.length) == 0) {
-        // "BM" is two letters that a class name can hold: a bitmap header must follow.
-        if (s.length == 2 && (b.size() - at < 26 || b.substr(at + 6, 4) != std::string_view("\0\0\0\0", 4))) continue;
-        return b.substr(at);
-      }
+    switch (ImageFormatOf(b.substr(at))) {
+      case ImageFormat::Png:
+      case ImageFormat::Jpeg:
+      case ImageFormat::Bmp:
+      case ImageFormat::Gif: return b.substr(at);
+      default: break;
     }
   }
   return {};

@@ -50,30 +50,6 @@ bool textOverflows(const PreparedPage& page, const TextItem& t) {
   return false;
 }
 
-Argb colorFromTColor(int64_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  if (u == 0x1FFFFFFF) return kNoArgb;  // clNone
-  if (u == 0x20000000) return kArgbBlack;    // clDefault
-  const uint32_t high = u >> 24;
-  if (high == 0xFF || high == 0x80) {
-    // System colours: the classic Windows defaults.
-    switch (u & 0xFF) {
-      case 5: return rgbColor(255, 255, 255);   // window
-      case 8: return rgbColor(0, 0, 0);         // window text
-      case 13: return rgbColor(0, 120, 215);    // highlight
-      case 14: return rgbColor(255, 255, 255);  // highlight text
-      case 15: return rgbColor(240, 240, 240);  // button face
-      case 16: return rgbColor(160, 160, 160);  // button shadow
-      case 17: return rgbColor(109, 109, 109);  // gray text
-      case 18: return rgbColor(0, 0, 0);        // button text
-      case 20: return rgbColor(255, 255, 255);  // button highlight
-      case 24: return rgbColor(255, 255, 225);  // info background
-      default: return rgbColor(0, 0, 0);
-    }
-  }
-  return rgbColor(static_cast<uint8_t>(u & 0xFF), static_cast<uint8_t>((u >> 8) & 0xFF), static_cast<uint8_t>((u >> 16) & 0xFF));
-}
-
 void PreparedPage::addFrame(const RectF& r, int sides, const Pen& pen, float shadowWidth, Argb shadowColor) {
   if (shadowWidth > 0 && shadowColor != kNoArgb) {
     addRect({r.x + r.w, r.y + shadowWidth, shadowWidth, r.h}, shadowColor);

@@ -37,9 +37,6 @@ constexpr Argb rgbColor(uint8_t r, uint8_t g, uint8_t b) {
   return 0xFF000000u | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
 }
 
-// A template colour (Delphi TColor: 0x00BBGGRR, clNone, system colours) as ARGB.
-Argb colorFromTColor(int64_t tcolor);
-
 struct RectF {
   float x = 0, y = 0, w = 0, h = 0;
   bool operator==(const RectF&) const = default;

@@ -259,7 +259,7 @@ std::vector<std::string> exportImages(const PreparedReport& report, const std::s
   return files;
 }
 
-bool printReport(const PreparedReport& report, const PrintOptions& o, std::string* error) {
+bool printReport(const PreparedReport& report, const PrintJob& o, std::string* error) {
   QPrinter printer(QPrinter::HighResolution);
   if (!o.outputFile.empty()) {
     printer.setOutputFormat(QPrinter::PdfFormat);

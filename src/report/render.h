@@ -56,7 +56,7 @@ struct ImageExportOptions {
 std::vector<std::string> exportImages(const PreparedReport& report, const std::string& path,
                                       const ImageExportOptions& options = {});
 
-struct PrintOptions {
+struct PrintJob {
   std::string printerName;  // empty: the default printer
   int copies = 1;
   int fromPage = 0, toPage = 0;  // 1-based, inclusive; 0 = from the first / to the last
@@ -65,6 +65,6 @@ struct PrintOptions {
 };
 
 // Prints the report; false when the printer cannot be opened (the reason in error).
-bool printReport(const PreparedReport& report, const PrintOptions& options, std::string* error = nullptr);
+bool printReport(const PreparedReport& report, const PrintJob& options, std::string* error = nullptr);
 
 }  // namespace ventor::report

@@ -228,4 +228,17 @@ std::optional<BandType> BandTypeFromElement(std::string_view elementName) {
   return std::nullopt;
 }
 
+ImageFormat ImageFormatOf(std::string_view d) {
+  auto starts = [&](std::string_view sig) { return d.substr(0, sig.size()) == sig; };
+  if (starts("\x89PNG\r\n\x1A\n")) return ImageFormat::Png;
+  if (starts("\xFF\xD8\xFF")) return ImageFormat::Jpeg;
+  // "BM" is two letters that a class name can hold too: a bitmap file header must follow,
+  // with its four reserved bytes zero.
+  if (starts("BM") && d.size() >= 26 && d.substr(6, 4) == std::string_view("\0\0\0\0", 4)) return ImageFormat::Bmp;
+  if (starts("GIF87a") || starts("GIF89a")) return ImageFormat::Gif;
+  if (starts("\xD7\xCD\xC6\x9A")) return ImageFormat::Wmf;
+  if (d.size() > 44 && d.substr(40, 4) == " EMF") return ImageFormat::Emf;
+  return ImageFormat::None;
+}
+
 }  // namespace ventor::report

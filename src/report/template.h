@@ -233,6 +233,10 @@ struct ShapeProps {
 
 enum class ImageFormat : uint8_t { None, Png, Jpeg, Bmp, Gif, Wmf, Emf, Unknown };
 
+// The format of the image file that begins at the start of bytes, by its signature; None
+// when no known signature is there.
+ImageFormat ImageFormatOf(std::string_view bytes);
+
 // An image embedded in the template (Picture.PropData).
 struct EmbeddedImage {
   ImageFormat format = ImageFormat::None;

@@ -1,4 +1,5 @@
 #include "report/text_layout.h"
+#include "util/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,24 +61,6 @@ char32_t decodeUtf8(std::string_view s, size_t& i) {
   }
   ++i;
   return b0;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 bool ieq(std::string_view a, std::string_view b) {
@@ -495,7 +478,7 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
       }
       out.glyphs.push_back(c.glyph);
       out.xs.push_back(x);
-      appendUtf8(out.text, c.cp == '\t' ? U' ' : c.cp);
+      util::AppendUtf8(out.text, c.cp == '\t' ? U' ' : c.cp);
       ++run->glyphCount;
       run->textLength = static_cast<uint32_t>(out.text.size()) - run->textStart;
       x += c.advance;
@@ -511,7 +494,7 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
   // 5. Plain text: every character, paragraphs and wrapped lines as the input has them.
   for (const Char& c : chars) {
     if (c.cp == kParagraph) out.plainText += '\n';
-    else appendUtf8(out.plainText, c.cp);
+    else util::AppendUtf8(out.plainText, c.cp);
   }
 
   const size_t nLines = out.lines.size();

@@ -9,6 +9,8 @@
 #include "temp_dir.h"
 #include "util/text_file.h"
 
+using ventor::test::TempDir;
+
 using namespace ventor::db;
 using ventor::report::Value;
 namespace report = ventor::report;

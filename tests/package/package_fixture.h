@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "db/temp_dir.h"
+#include "temp_dir.h"
 #include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
 #include "package/globals.h"
@@ -15,6 +15,8 @@
 #include "util/cp1250.h"
 #include "util/formats.h"
 #include "util/text_file.h"
+
+using ventor::test::TempDir;
 
 class PackageTest : public ::testing::Test {
  protected:

@@ -487,7 +487,9 @@ std::string PictureHex(const std::string& className, const std::string& prefix, 
 TEST(Reader, EmbeddedPictures) {
   const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + "rest-of-png";
   const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "jpeg-body";
-  const std::string bmp = "BM" + std::string("\x10\x00\x00\x00", 4);
+  // A bitmap file header: "BM", the file size, four reserved zero bytes, the data offset.
+  const std::string bmp = "BM" + std::string("\x1A\x00\x00\x00" "\x00\x00\x00\x00" "\x1A\x00\x00\x00", 12) +
+                          std::string(12, '\0');
   const std::string jpegLength("\x0D\x00\x00\x00", 4);
   Template t = ReadTemplate(Wrap(
       "<TfrxPictureView Name=\"P1\" Picture.PropData=\"" + PictureHex("TPNGObject", "", png) + "\"/>" +

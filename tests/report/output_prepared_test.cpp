@@ -100,17 +100,6 @@ TEST(DeferredText, TotalPageCountIsFilledInWhenKnown) {
   EXPECT_EQ(last.band, 2);
 }
 
-TEST(Colors, TemplateColoursBecomeArgb) {
-  struct Case {
-    int64_t tcolor;
-    Argb argb;
-  } cases[] = {
-      {0, 0xFF000000}, {16777215, 0xFFFFFFFF}, {255, 0xFFFF0000}, {15000804, 0xFFE4E4E4},
-      {10218495, 0xFFFFEB9B}, {536870911, kNoArgb}, {-16777201, 0xFFF0F0F0}, {-2147483640, 0xFF000000},
-  };
-  for (const auto& c : cases) EXPECT_EQ(colorFromTColor(c.tcolor), c.argb) << c.tcolor;
-}
-
 TEST(Frames, SidesFromTheFrameBitsAndAShadow) {
   PreparedPage page;
   page.addFrame({10, 20, 100, 50}, 1 | 8, Pen{}, 4, kArgbBlack);

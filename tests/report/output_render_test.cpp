@@ -113,7 +113,7 @@ TEST(Printing, PageRangeAndSizeGoToThePrinter) {
   TempDir dir;
   PreparedReport report(0);
   buildSampleReport(report, 4);
-  PrintOptions o;
+  PrintJob o;
   o.outputFile = dir.file("tisk.pdf");
   o.fromPage = 2;
   o.toPage = 3;
