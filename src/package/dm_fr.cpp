@@ -5,7 +5,7 @@
 #include "package/globals.h"
 #include "report/export.h"
 #include "report/fr3.h"
-#include "package/page_images.h"
+#include "report/render.h"
 #include "util/U_Registry.h"
 #include "util/text_file.h"
 
@@ -143,7 +143,7 @@ void TdmFR::ExportPrepared(ExportFormat format, const std::string& path) {
     }
     case ExportFormat::Html: report::exportHtml(r, path); break;
     case ExportFormat::Jpeg:
-    case ExportFormat::Png: ExportPageImages(r, path); break;
+    case ExportFormat::Png: report::exportImages(r, path); break;
   }
 }
 
