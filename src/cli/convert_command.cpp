@@ -104,6 +104,9 @@ int ConvertOne(Program& program, const Options& o) {
   target.userPassword = o.userPassword.value_or("");
   package::Globals().pdfTarget = target;
   const bool done = package::LoadPackage(program.ctx, dir, name, protect ? package::kLoadPdfProtected : package::kLoadPdf);
+  // What the engine could not do as the template asks (a script not run, an unknown object)
+  // is no failure, but the package's author should learn of it.
+  for (const std::string& warning : program.fr.FillWarnings()) std::fprintf(stderr, "%s: %s\n", name.c_str(), warning.c_str());
   return done ? kExitOk : kExitFailed;
 }
 
