@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "db/table_file.h"
 #include "package/CreateFF.h"
 #include "package/data_area.h"
 #include "package/dm_FF_database.h"
@@ -144,6 +145,7 @@ void TdmFF::ResetDatasets() {
     t.setTableName("");
     t.setMasterLink(nullptr, "", "");
   }
+  for (std::string& name : assigned_) name.clear();
   const std::string stamp = util::FormatDateTime("hhmmsszzz", util::Now(), util::Formats());
   for (int n = 1; n <= kPoolSize; ++n) {
     frxDBDataset(n).setName("none" + stamp + std::to_string(n));
@@ -151,35 +153,36 @@ void TdmFF::ResetDatasets() {
   }
 }
 
-void TdmFF::AssignDataset(const std::string& tableName) {
+void TdmFF::AssignDataset(const std::string& tableName, const std::string& storageName) {
   for (int n = 1; n <= kPoolSize; ++n) {
     if (!ffTable(n).tableName().empty()) continue;
-    ffTable(n).setTableName(tableName);
+    ffTable(n).setTableName(storageName.empty() ? tableName : storageName);
+    assigned_[static_cast<size_t>(n - 1)] = tableName;
     const std::string name = util::Cp1250ToUtf8(tableName);
-    // Two datasets of one name could not be told apart: the second stays hidden.
+    // Two datasets of one name could not be told apart: the second stays hidden. Names that
+    // differ in letter case are told apart by find().
     for (const TableDataSet& other : datasets_)
-      if (SameAscii(other.name(), name)) return;
+      if (other.name() == name) return;
     frxDBDataset(n).setName(name);
     frxDBDataset(n).setEnabled(true);
     return;
   }
 }
 
+int TdmFF::slotOf(const std::string& tableName) const {
+  for (int n = 1; n <= kPoolSize; ++n)
+    if (!tableName.empty() && assigned_[static_cast<size_t>(n - 1)] == tableName) return n;
+  return 0;
+}
+
 void TdmFF::LinkMasterDetail(const std::string& master, const std::string& detail, const std::string& indexFieldNames,
                              const std::string& masterFields) {
-  db::Table* masterTable = nullptr;
-  for (db::Table& t : tables_)
-    if (!t.tableName().empty() && t.tableName() == master) {
-      masterTable = &t;
-      break;
-    }
-  for (db::Table& t : tables_) {
-    if (t.tableName().empty() || t.tableName() != detail) continue;
-    try {
-      t.setMasterLink(masterTable, util::Cp1250ToUtf8(indexFieldNames), util::Cp1250ToUtf8(masterFields));
-    } catch (const std::exception&) {
-    }
-    return;
+  const int m = slotOf(master), d = slotOf(detail);
+  if (d == 0) return;
+  try {
+    ffTable(d).setMasterLink(m ? &ffTable(m) : nullptr, util::Cp1250ToUtf8(indexFieldNames),
+                             util::Cp1250ToUtf8(masterFields));
+  } catch (const std::exception&) {
   }
 }
 
@@ -197,15 +200,39 @@ void TdmFF::OpenDatasets(bool open) {
     } catch (const std::exception&) {
     }
   }
+  if (!open) return;
+  // An opened table stands on its first row, so that a report reading a dataset no band
+  // walks shows that row; masters first, so that details stand on the first master's rows.
+  for (bool details : {false, true})
+    for (db::Table& t : tables_) {
+      if (!t.active() || (t.master() != nullptr) != details) continue;
+      try {
+        t.first();
+      } catch (const std::exception&) {
+      }
+    }
 }
 
 bool TdmFF::AddPackageTable(const std::vector<std::string>& structureLines, const std::string& tableName) {
   ProgramState& g = Globals();
-  std::unique_ptr<db::Table> table = CreateTable(structureLines, g.currentAlias, g.sessionName, tableName);
+  std::string storage = tableName;
+  const std::string base = db::TableBaseName(tableName);
+  if (db::IsIdentifier(base)) {
+    auto taken = [&](const std::string& name) {
+      for (const TSelTable& t : g.selTables)
+        if (SameAscii(t.table->tableName(), name)) return true;
+      return false;
+    };
+    for (int k = 2; taken(db::TableBaseName(storage)); ++k) {
+      const std::string suffix = "_" + std::to_string(k);
+      storage = base.substr(0, std::min(base.size(), static_cast<size_t>(db::kMaxTableNameLength) - suffix.size())) + suffix;
+    }
+  }
+  std::unique_ptr<db::Table> table = CreateTable(structureLines, g.currentAlias, g.sessionName, storage);
   if (!table) return false;
   table->setName(util::UpperCaseCp1250(tableName));
-  g.selTables.push_back(TSelTable{std::move(table), false});
-  AssignDataset(tableName);
+  g.selTables.push_back(TSelTable{std::move(table), false, tableName});
+  AssignDataset(tableName, storage == tableName ? std::string() : storage);
   return true;
 }
 
@@ -322,11 +349,14 @@ void TdmFF::LoadDataArea(const std::vector<std::string>& lines, const std::strin
     if (inData && marker.table) {
       tableName = TableNameOf(line, marker);
       current = nullptr;
+      // Tables whose names differ only in letter case are told apart by the exact name.
       for (TSelTable& entry : g.selTables)
-        if (IsUpperCaseOf(entry.table->name(), tableName)) {
+        if (entry.name == tableName) {
           current = &entry;
           break;
         }
+      for (size_t i = 0; !current && i < g.selTables.size(); ++i)
+        if (IsUpperCaseOf(g.selTables[i].table->name(), tableName)) current = &g.selTables[i];
       if (current) {
         rowOpen = true;
         current->rowStarted = StartRow(*current->table);
@@ -358,6 +388,8 @@ void TdmFF::LoadDataArea(const std::vector<std::string>& lines, const std::strin
 }
 
 report::DataSet* TdmFF::find(std::string_view userName) {
+  for (TableDataSet& d : datasets_)
+    if (d.enabled() && d.name() == userName) return &d;
   for (TableDataSet& d : datasets_)
     if (d.enabled() && SameAscii(d.name(), userName)) return &d;
   return nullptr;

@@ -41,19 +41,28 @@ class TdmFF : public report::DataSetProvider {
   // beginning with "none" and are disabled.
   void ResetDatasets();
   // Gives TableName to the first free triple; its report dataset takes the name and is
-  // enabled (unless another dataset already has that name). Nothing when no triple is free.
-  void AssignDataset(const std::string& tableName);
-  // Makes the pool table Detail the detail of the pool table Master (names compared exactly)
-  // through the detail's index field names and the master's fields. Errors are swallowed.
+  // enabled (unless another dataset already has exactly that name). Nothing when no triple is
+  // free. The table object opens the table storageName (default: TableName) of the database.
+  void AssignDataset(const std::string& tableName, const std::string& storageName = {});
+  // Makes the pool table Detail the detail of the pool table Master (names compared exactly
+  // with the names they were assigned under) through the detail's index field names and the
+  // master's fields. Errors are swallowed.
   void LinkMasterDetail(const std::string& master, const std::string& detail, const std::string& indexFieldNames,
                         const std::string& masterFields);
   // Opens (under the database module's session and database) or closes every pool table
-  // that has a table name. Errors are swallowed: a table that cannot open shows no rows.
+  // that has a table name; an opened table stands on its first row. Errors are swallowed: a
+  // table that cannot open shows no rows.
   void OpenDatasets(bool open);
 
   // Creates a table of the package from its structure lines (CreateTable), keeps it in the
   // TSelTable list under the name in upper case, and assigns it to the pool. False for no
   // lines; throws StructureError.
+  //
+  // The database keeps one file per table name in upper case, cut to 31 characters. A table
+  // whose file would be that of a table created before in this load (a name that differs
+  // only in letter case, or only beyond its 31st character) is stored under a name of its
+  // own ("NAME_2", ...), so that both keep their columns and rows; the package, its data
+  // area and the report still address it by the name it was written with.
   bool AddPackageTable(const std::vector<std::string>& structureLines, const std::string& tableName);
   // Fills the TSelTable tables from the data area of the package's lines, with the progress
   // window open. packageDir is where the files of "{C}path" lines are looked for first.
@@ -70,17 +79,22 @@ class TdmFF : public report::DataSetProvider {
   // Stores the started row; false (with the reason, UTF-8, in *why) when it was refused.
   static bool PostRow(db::Table& table, std::string* why = nullptr);
 
-  // The enabled dataset with that user name (ASCII letter case aside).
+  // The enabled dataset with that user name: the one of exactly that name, else the first
+  // whose name differs only in the case of ASCII letters.
   report::DataSet* find(std::string_view userName) override;
 
   // The triples, numbered 1 to 10 as their tags.
   db::Table& ffTable(int tag) { return tables_.at(static_cast<size_t>(tag - 1)); }
   TableDataSet& frxDBDataset(int tag) { return datasets_.at(static_cast<size_t>(tag - 1)); }
+  // The number of the triple assigned to that table name (exactly as assigned); 0 when none.
+  int slotOf(const std::string& tableName) const;
 
  private:
   const TdmFFdatabase& database_;
   std::array<db::Table, kPoolSize> tables_;
   std::array<TableDataSet, kPoolSize> datasets_;
+  // The table names the triples were assigned under (code page 1250); empty when free.
+  std::array<std::string, kPoolSize> assigned_;
 };
 
 // The value a data area text gives a field of that type under the formats; nothing when the

@@ -23,9 +23,46 @@ struct TSelTable {
   std::unique_ptr<db::Table> table;
   // True once a row of this table has been started in the data area.
   bool rowStarted = false;
+  // The name as the package writes it in its "[STRUCTURETABLE]" line (code page 1250).
+  std::string name;
+};
+
+// One report definition: the open catalogue's definitions, or after a package load the
+// package's one definition (its file name, table names and links). Code page 1250.
+struct TSelArray {
+  std::string description, note, tableNames, master, fr3, saveName, saveName2, saveFile, saveFile2, savePath,
+      savePath2;
+};
+
+// The export filters a conversion can write through.
+enum class ExportFormat { Pdf, Text, Csv, Html, Jpeg, Png };
+
+// Where the PDF of a conversion goes and how it is protected; set by the conversions before
+// each package and read by the loader for the type codes 2 and 3, which export through the
+// filter of `format` (the PDF filter unless the console tool asks for another). The passwords
+// are secrets: never written to a log, a message or any file but the protected PDF.
+struct ExportTarget {
+  std::string outputDir;  // the PDF output folder, with a trailing '/'
+  std::string fileName;   // the PDF file name in it
+  std::string ownerPassword, userPassword;
+  ExportFormat format = ExportFormat::Pdf;
 };
 
 struct ProgramState {
+  // The working folders, native paths ending with '/'; laid out by LayOutFolders (folders.h).
+  std::string programDir;   // the program folder
+  std::string resourceDir;  // program folder + "SOURCEVENTOR/"
+  std::string packageDir;   // program folder + "brex/"
+  std::string settingsDir;  // program folder + "reg/"
+  // The command-line switches "/MOJE" and "/ERRORS" of this run, and the author mode.
+  bool PrivateMode = false;
+  bool StartedPrivate = false;
+  bool ErrorsSwitch = false;
+  // The preview choices of the preview-settings dialog: page thumbnails, a maximised window,
+  // and the page view (0 many pages, 1 page width, 2 whole page).
+  bool PreviewThumbnails = false;
+  bool PreviewMaximized = false;
+  int PagesChoice = 1;
   // The alias of the database; after the first restart the temporary package folder's path.
   std::string currentAlias = kDefaultAlias;
   // The session the package tables are created and opened under; set by OpenDatabase.
@@ -34,10 +71,18 @@ struct ProgramState {
   // the engine folder, both with a trailing '/'. Set by the start-up and by the loader.
   std::string tempPackageDir;
   std::string engineDir;
+  // The temporary package folder of package loads: program folder + "brex_tmp/" or its local
+  // fallback, or a folder of its own for a conversion worker. The author's preview points
+  // tempPackageDir elsewhere; every package load points it back here.
+  std::string packageTempDir;
   // What did not convert in the last data area, one line each, in code page 1250.
   std::vector<std::string> LoadErrors;
   // The tables of the loaded package, in the order they were created.
   std::vector<TSelTable> selTables;
+  // The array of definitions.
+  std::vector<TSelArray> selArray;
+  // The current PDF target of the conversions.
+  ExportTarget pdfTarget;
 };
 
 ProgramState& Globals();

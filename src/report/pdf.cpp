@@ -34,17 +34,42 @@ namespace {
 
 constexpr float kPxToPt = 72.0f / 96.0f;
 
+// A number with at most `precision` decimals, without trailing zeros: the page streams write
+// millions of them, so this avoids floating-point formatting.
 void num(std::string& out, double v, int precision = 2) {
-  if (std::fabs(v) < 0.5 * std::pow(10.0, -precision)) {
+  static constexpr int64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  precision = std::clamp(precision, 0, 6);
+  const double scaled = v * static_cast<double>(kScale[precision]);
+  if (!(std::fabs(scaled) < 9.0e15)) {  // huge or not a number: never in a page, but stay valid
+    out += std::isfinite(v) ? std::to_string(static_cast<int64_t>(std::clamp(v, -9.0e15, 9.0e15))) : "0";
+    return;
+  }
+  int64_t n = std::llround(scaled);
+  if (n == 0) {
     out += '0';
     return;
   }
-  char buf[48];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
-  char* end = res.ptr;
-  while (end > buf && end[-1] == '0') --end;
-  if (end > buf && end[-1] == '.') --end;
-  out.append(buf, end);
+  if (n < 0) {
+    out += '-';
+    n = -n;
+  }
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, n / kScale[precision]);
+  out.append(buf, res.ptr);
+  int64_t frac = n % kScale[precision];
+  if (frac == 0) return;
+  int digits = precision;
+  while (frac % 10 == 0) {
+    frac /= 10;
+    --digits;
+  }
+  out += '.';
+  char fb[8];
+  for (int k = digits - 1; k >= 0; --k) {
+    fb[k] = static_cast<char>('0' + frac % 10);
+    frac /= 10;
+  }
+  out.append(fb, static_cast<size_t>(digits));
 }
 
 void hex4(std::string& out, unsigned v) {

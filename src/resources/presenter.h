@@ -14,6 +14,7 @@ namespace ventor::resources {
 // Message-box flags and results, with the values of the platform the packages come from.
 inline constexpr unsigned MB_OK = 0x00;
 inline constexpr unsigned MB_OKCANCEL = 0x01;
+inline constexpr unsigned MB_ICONERROR = 0x10;
 inline constexpr unsigned MB_ICONWARNING = 0x30;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
@@ -35,6 +36,13 @@ class ProgressPresenter {
   virtual void SetBarColor(int bar, uint32_t rgb) = 0;
   virtual void Close() = 0;
 };
+
+// The console's transient line on standard error, where progress is drawn in place. It is
+// drawn only when standard error is a terminal, and cleared before a message is written, so
+// that messages stand on lines of their own.
+bool StderrIsTerminal();
+void DrawConsoleLine(const std::string& text);
+void ClearConsoleLine();
 
 // The installed presenters; before anything is installed, messages go to the console.
 MessagePresenter& CurrentMessagePresenter();

@@ -326,13 +326,18 @@ TEST_F(DataAreaTest, PoolNamesFollowResetAndAssign) {
   }
   EXPECT_EQ(pool_.frxDBDataset(1).userName().size(), 4u + 9u + 1u);
   pool_.AssignDataset("Faktura");
-  pool_.AssignDataset("FAKTURA");  // the same name twice: the second stays hidden
+  pool_.AssignDataset("Faktura");  // the same name twice: the second stays hidden
   pool_.AssignDataset("Polozky");
+  pool_.AssignDataset("FAKTURA", "FAKTURA_2");  // a name that differs in case is told apart
   EXPECT_EQ(pool_.frxDBDataset(1).userName(), "Faktura");
   EXPECT_TRUE(pool_.frxDBDataset(1).enabled());
-  EXPECT_EQ(pool_.ffTable(2).tableName(), "FAKTURA");
+  EXPECT_EQ(pool_.ffTable(2).tableName(), "Faktura");
   EXPECT_FALSE(pool_.frxDBDataset(2).enabled());
   EXPECT_EQ(pool_.find("polozky"), &pool_.frxDBDataset(3));
+  EXPECT_EQ(pool_.ffTable(4).tableName(), "FAKTURA_2");
+  EXPECT_EQ(pool_.find("FAKTURA"), &pool_.frxDBDataset(4));
+  EXPECT_EQ(pool_.find("faktura"), &pool_.frxDBDataset(1));
+  EXPECT_EQ(pool_.slotOf("FAKTURA"), 4);
   EXPECT_EQ(pool_.find("none"), nullptr);
 }
 

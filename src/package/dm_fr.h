@@ -1,0 +1,236 @@
+// The report data module: the one report object of the program, its designer and export
+// filters with their fixed settings, the preview settings and the preview window's place.
+//
+// The report object is our engine's: a template read from an .fr3 file, filled over the
+// dataset pool into prepared pages, which the preview shows and the filters export. The
+// preview window itself is a PreviewPresenter, installed by the program (a window) or by a
+// test (a recorder); the module decides where it opens and what it shows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "package/globals.h"
+#include "report/dataset.h"
+#include "report/fill.h"
+#include "report/pdf.h"
+#include "report/prepared.h"
+#include "report/template.h"
+
+namespace ventor::package {
+
+class TdmFR;
+
+// The preview's zoom modes: one page at 100 %, the whole page, the page's width, many pages.
+enum class ZoomMode { Default, WholePage, PageWidth, ManyPages };
+
+// The preview's buttons.
+enum PreviewButton : unsigned {
+  pbPrint = 1u << 0,
+  pbLoad = 1u << 1,
+  pbSave = 1u << 2,
+  pbExport = 1u << 3,
+  pbZoom = 1u << 4,
+  pbFind = 1u << 5,
+  pbOutline = 1u << 6,
+  pbPageSetup = 1u << 7,
+  pbTools = 1u << 8,
+  pbEdit = 1u << 9,
+  pbNavigator = 1u << 10,
+  pbExportQuick = 1u << 11,
+};
+
+struct PreviewOptions {
+  unsigned buttons = pbPrint | pbExport | pbZoom | pbFind | pbOutline | pbPageSetup | pbTools | pbNavigator |
+                     pbExportQuick;
+  double zoom = 1;
+  ZoomMode zoomMode = ZoomMode::WholePage;
+  bool thumbnailVisible = false;
+  bool maximized = false;
+};
+
+struct ReportPrintOptions {
+  std::string printer = "Default";
+  int printOnSheet = 0;
+};
+
+// The place of the preview window on the screen, in pixels.
+struct PreviewPlace {
+  int left = -1, top = -1, width = -1, height = -1;
+  bool operator==(const PreviewPlace&) const = default;
+};
+
+// Settings every export filter has.
+struct ExportCommon {
+  bool useFileCache = true;
+  bool showProgress = true;
+  bool overwritePrompt = false;
+  bool showDialog = true;  // a dialog before an export the user starts in the preview
+};
+
+struct PdfExportSettings : ExportCommon {
+  bool outline = false;
+  bool htmlTags = true;
+  std::string author = "FastReport";
+  std::string subject = "FastReport PDF export";
+  std::string creator = "FastReport";
+  bool allowPrint = true, allowModify = true, allowCopy = true, allowAnnotate = true;
+  bool hideToolbar = false, hideMenubar = false, hideWindowUI = false, fitWindow = false, centerWindow = false,
+       printScaling = false;
+  // The system PDF settings (ApplySystemPdfSettings) set these before every PDF.
+  bool compressed = true;
+  bool embeddedFonts = false;
+  bool background = false;
+  bool printOptimized = false;
+  bool openAfterExport = false;
+  // The file of the next export and its passwords (secrets, never logged).
+  std::string fileName;
+  std::string ownerPassword, userPassword;
+};
+
+struct TextExportSettings : ExportCommon {
+  bool frames = false;
+  bool emptyLines = false;
+  bool oemCodePage = false;
+};
+
+struct CsvExportSettings : ExportCommon {
+  std::string separator = ";";
+  bool oemCodePage = false;
+};
+
+struct HtmlExportSettings : ExportCommon {
+  bool fixedWidth = true;
+  bool background = false;
+  bool centered = false;
+  bool emptyLines = true;
+};
+
+struct JpegExportSettings : ExportCommon {};
+
+struct DesignerSettings {
+  std::string scriptLanguage = "PascalScript";
+  std::string fontName = "Arial";
+  int fontHeightPx = 13;
+  double marginMm = 10;
+  int paperSize = 9;  // A4
+  bool portrait = true;
+  std::string templateExtension = "fr3";
+  bool restrictions = false;
+  bool rightToLeft = false;
+  bool memoParentFont = false;
+};
+
+// The preview window. ShowModal returns when the user has closed it; a window asks the module
+// for its place when it opens (MainReportPreview) and tells it where it was when it closes
+// (MainReportClosePreview).
+class PreviewPresenter {
+ public:
+  virtual ~PreviewPresenter() = default;
+  virtual void ShowModal(TdmFR& fr) = 0;
+};
+
+// A preview without a screen: it notes that a preview was asked for, and closes at once.
+class HeadlessPreviewPresenter : public PreviewPresenter {
+ public:
+  void ShowModal(TdmFR& fr) override;
+  int requests() const { return requests_; }
+  // The place the last preview would have opened at; nothing when the window chooses.
+  const std::optional<PreviewPlace>& lastPlace() const { return lastPlace_; }
+
+ private:
+  int requests_ = 0;
+  std::optional<PreviewPlace> lastPlace_;
+};
+
+class TdmFR {
+ public:
+  // The report object's fixed settings.
+  struct MainReportSettings {
+    std::string version = "4.7.71";
+    std::string scriptLanguage = "PascalScript";
+    std::vector<std::string> script = {"begin", "", "end."};
+    PreviewOptions previewOptions;
+    ReportPrintOptions printOptions;
+    std::string iniFile = "\\Software\\Fast Reports";
+    bool dotMatrixReport = false;
+  };
+
+  MainReportSettings MainReport;
+
+  // The report object's template: the one loaded last.
+  const report::Template& Template() const { return template_; }
+  // Loads the template file into the report object. A missing file is no error: the report
+  // keeps its template and the result is false. A file that is no template throws
+  // report::TemplateError.
+  bool LoadFromFile(const std::string& path);
+  // The report prepared last; nothing before the first preparation.
+  report::PreparedReport* Prepared() const { return prepared_.get(); }
+  // What the last preparation says the user should know (unsupported objects, scripts not
+  // run), Czech.
+  const std::vector<std::string>& FillWarnings() const { return warnings_; }
+
+  // Prepares the report over the datasets, clearing the last one.
+  void PrepareReport(report::DataSetProvider& data, const report::FillOptions& options);
+  // Prepares the report and writes it into a PDF with the PDF filter's settings in one pass:
+  // each page goes to the file as soon as it is laid out, and none is kept (nothing shows
+  // the pages of a conversion), so a long report costs no more memory than its PDF writer.
+  // The file appears only when complete.
+  void PrepareToPdf(report::DataSetProvider& data, const report::FillOptions& options, const std::string& path);
+  // The preview: ApplyPreviewSettings, ReadPreviewPlace, prepare, show the prepared report
+  // modally, WritePreviewPlace.
+  void ShowPreview(report::DataSetProvider& data, const report::FillOptions& options, PreviewPresenter& presenter);
+
+  // Exports the prepared report through the filter of the format, with that filter's
+  // settings; the file appears under its name only when complete. Throws on failure.
+  void ExportPrepared(ExportFormat format, const std::string& path);
+  // The PDF filter's settings as options of our PDF output (see dm_fr.cpp).
+  report::PdfOptions PdfOptions() const;
+  DesignerSettings frxDesigner1;
+  PdfExportSettings frxPDFExport1;
+  TextExportSettings frxSimpleTextExport1;
+  CsvExportSettings frxCSVExport1;
+  HtmlExportSettings frxHTMLExport1;
+  JpegExportSettings frxJPEGExport1;
+
+  // Sets ThumbnailVisible, Maximized and the zoom mode from the preview choices of the
+  // program (Globals()), in this order.
+  void ApplyPreviewSettings();
+  // The system PDF settings: no compression, no embedded fonts, no background, optimised for
+  // printing, not opened afterwards.
+  void ApplySystemPdfSettings();
+
+  // Reads "PreviewProsel" (default 0), "PreviewLeft", "PreviewTop", "PreviewWidth" and
+  // "PreviewHeight" (default -1 each) of the section "Program" and keeps them.
+  void ReadPreviewPlace();
+  // Unless the preview is maximised: writes "PreviewProsel" = 1 and the place back, the place
+  // the last preview was closed at when there is one, else the kept values unchanged.
+  void WritePreviewPlace();
+  // The preview window closed at that place: remembered for the run, unless the program was
+  // started in the author mode.
+  void MainReportClosePreview(const PreviewPlace& place);
+  // Where the opening preview window goes: the place remembered in this run, else the one
+  // stored by an earlier run; nothing (the window chooses) in the author mode, when the
+  // preview is maximised, or when no place is known.
+  std::optional<PreviewPlace> MainReportPreview() const;
+
+  int keptProsel() const { return keptProsel_; }
+  const PreviewPlace& keptPlace() const { return kept_; }
+
+ private:
+  report::Template template_;
+  std::unique_ptr<report::PreparedReport> prepared_;
+  std::vector<std::string> warnings_;
+  int keptProsel_ = 0;
+  PreviewPlace kept_;
+  std::optional<PreviewPlace> remembered_;
+};
+
+// Reads the preview choices of the preview-settings dialog from the settings ("cbThumbnails",
+// "cbMaximized" as "1" or "0", "rgPages" an item index) into the program's values (Globals()).
+void ReadPreviewChoices();
+
+}  // namespace ventor::package

@@ -1,0 +1,143 @@
+#include "package/folders.h"
+
+#include <limits.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "package/globals.h"
+#include "platform/volume.h"
+#include "resources/E_Message.h"
+#include "util/text_file.h"
+
+namespace ventor::package {
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char cwd[PATH_MAX];
+  if (!::getcwd(cwd, sizeof cwd)) return path;
+  return util::IncludeTrailingSlash(cwd) + path;
+}
+
+// A folder of our own in a place other users can write to: created with mode 0700, and
+// accepted only when it is a real folder (no symbolic link) owned by us.
+bool OwnPrivateFolder(const std::string& dir) {
+  ::mkdir(dir.c_str(), 0700);
+  struct stat st {};
+  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+}
+
+}  // namespace
+
+std::string ResolveProgramDir(const std::string& home) {
+  std::string dir = home.empty() ? Env("VENTOR_HOME") : home;
+  if (dir.empty()) {
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) dir = util::ExtractFilePath(std::string(exe, static_cast<size_t>(n)));
+  }
+  return util::IncludeTrailingSlash(Absolute(dir));
+}
+
+bool IsNetworkFolder(const std::string& dir) {
+  struct statfs fs {};
+  if (::statfs(dir.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case NFS_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case 0xFF534D42ul:  // CIFS
+    case 0xFE534D42ul:  // SMB2
+    case AFS_SUPER_MAGIC:
+    case CODA_SUPER_MAGIC:
+    case V9FS_MAGIC:
+    case CEPH_SUPER_MAGIC:
+    case 0x47504653ul:  // GPFS
+    case 0x0BD00BD0ul:  // Lustre
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<std::string> LocalFallbackDir() {
+  std::string cache = Env("XDG_CACHE_HOME");
+  if (cache.empty() || cache[0] != '/') {
+    const std::string home = Env("HOME");
+    if (!home.empty() && home[0] == '/') cache = util::IncludeTrailingSlash(home) + ".cache";
+  }
+  if (!cache.empty() && (!util::DirectoryExists(cache) || !IsNetworkFolder(cache)))
+    return util::IncludeTrailingSlash(cache) + "DUNO/";
+  const std::string local = "/var/tmp/DUNO-" + std::to_string(::getuid());
+  if (OwnPrivateFolder(local)) return local + "/";
+  return std::nullopt;
+}
+
+FolderLayout MakeFolderLayout(const std::string& programDir, bool onNetwork, const std::string& volumeId) {
+  FolderLayout f;
+  f.programDir = util::IncludeTrailingSlash(programDir);
+  f.resourceDir = f.programDir + "SOURCEVENTOR/";
+  f.packageDir = f.programDir + "brex/";
+  f.settingsDir = f.programDir + "reg/";
+  std::optional<std::string> local;
+  if (onNetwork) local = LocalFallbackDir();
+  const std::string work = local ? *local : f.programDir;
+  f.tempPackageDir = work + "brex_tmp/";
+  f.engineDir = work + "tmp/ventor/" + volumeId + "/";
+  return f;
+}
+
+void LayOutFolders(const std::string& programDir) {
+  const FolderLayout f = MakeFolderLayout(programDir, IsNetworkFolder(programDir), platform::GetVolumeId('C', false));
+  ProgramState& g = Globals();
+  g.programDir = f.programDir;
+  g.resourceDir = f.resourceDir;
+  g.packageDir = f.packageDir;
+  g.settingsDir = f.settingsDir;
+  g.tempPackageDir = f.tempPackageDir;
+  g.packageTempDir = f.tempPackageDir;
+  g.engineDir = f.engineDir;
+  resources::MessageFileName = f.resourceDir + "message.src";
+}
+
+std::string CreateWorkFolders() {
+  const ProgramState& g = Globals();
+  for (const std::string* dir : {&g.tempPackageDir, &g.engineDir})
+    if (!util::DirectoryExists(*dir) && !util::ForceDirectories(*dir)) return *dir;
+  return {};
+}
+
+bool StaysInside(const std::string& relativePath) {
+  if (relativePath.empty()) return true;
+  if (relativePath[0] == '/' || relativePath[0] == '\\') return false;
+  if (relativePath.size() >= 2 && relativePath[1] == ':') return false;  // a drive, "C:..."
+  size_t start = 0;
+  while (start <= relativePath.size()) {
+    size_t end = relativePath.find_first_of("/\\", start);
+    if (end == std::string::npos) end = relativePath.size();
+    if (relativePath.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::optional<std::string> OutputFolder(const std::string& programDir, const std::string& outSub) {
+  if (!StaysInside(outSub)) return std::nullopt;
+  std::string sub = outSub;
+  for (char& c : sub)
+    if (c == '\\') c = '/';
+  std::string dir = util::IncludeTrailingSlash(programDir) + sub;
+  if (dir.back() != '/') dir += '/';
+  return dir;
+}
+
+}  // namespace ventor::package

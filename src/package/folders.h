@@ -1,0 +1,58 @@
+// The working folders of the program, laid out from the program folder.
+//
+// Everything the program keeps lies below one folder: the resource folder "SOURCEVENTOR/",
+// the packages "brex/", the tables and templates of the loaded package "brex_tmp/", the
+// engine's folder "tmp/ventor/<V>/", the settings "reg/" and the PDF output folders. The
+// program folder is the executable's folder unless --home or $VENTOR_HOME names another.
+//
+// The temporary package folder and the engine folder hold the working files of one computer.
+// When the program folder lies on a network file system (a shared installation), they move
+// to a local folder of the user instead, as the Windows program moves them to "C:\DUNO\":
+// $XDG_CACHE_HOME/DUNO/ (~/.cache/DUNO/), or, when that is on the network too,
+// /var/tmp/DUNO-<uid>/. The package and resource folders stay in the program folder.
+//
+// Folder values are native paths ending with '/'.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace ventor::package {
+
+// The program's file name in its folder; the settings files are named after it.
+inline constexpr const char* kProgramFileName = "ventor";
+
+struct FolderLayout {
+  std::string programDir, resourceDir, packageDir, tempPackageDir, engineDir, settingsDir;
+};
+
+// The program folder: `home` when it is not empty, else $VENTOR_HOME when set, else the
+// folder of the running executable; absolute, with a trailing '/'.
+std::string ResolveProgramDir(const std::string& home = {});
+
+// True when the folder lies on a network file system (NFS, SMB/CIFS, AFS, Ceph, 9P, ...).
+bool IsNetworkFolder(const std::string& dir);
+// The local folder that stands in for "C:\DUNO\" (see above), with a trailing '/'; nothing
+// when no private local folder can be had (the working folders then stay in the program folder).
+std::optional<std::string> LocalFallbackDir();
+
+// The folders for a program folder; onNetwork chooses the local fallback for the temporary
+// package folder and the engine folder, whose last part is the volume identifier V.
+FolderLayout MakeFolderLayout(const std::string& programDir, bool onNetwork, const std::string& volumeId);
+
+// Sets the working folders of Globals(), the temporary package folder of loads and the
+// message catalogue's path from the program folder. Creates nothing.
+void LayOutFolders(const std::string& programDir);
+// Creates the temporary package folder and the engine folder with their missing parents.
+// Returns the first folder that could not be created, or "" when both exist.
+std::string CreateWorkFolders();
+
+// True when a relative path from outside (an output subfolder, a package name of a list)
+// stays inside the folder it is taken in: it is not absolute, names no drive and has no
+// ".." part. '\' counts as a separator, as the source programs write it.
+bool StaysInside(const std::string& relativePath);
+// The PDF output folder for an output subfolder: program folder + outSub ('\' as '/') with
+// a trailing '/'; nothing when outSub would lead out of the program folder.
+std::optional<std::string> OutputFolder(const std::string& programDir, const std::string& outSub);
+
+}  // namespace ventor::package

@@ -1,0 +1,95 @@
+// Running ventorctl in a program folder of its own, as a source program or a script would.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+#include "util/U_String.h"
+#include "util/cp1250.h"
+#include "util/text_file.h"
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+inline std::string ShellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += "'\\''";
+    else q += c;
+  }
+  return q + "'";
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  CliTest() {
+    home_.Write("SOURCEVENTOR/message.src",
+                ventor::test::TempDir::Read(std::string(VENTOR_SOURCE_DIR) + "/home/SOURCEVENTOR/message.src"));
+    ventor::util::ForceDirectories(home_ / "brex");
+  }
+
+  // Runs ventorctl --home <home> --locale cs_CZ ARGS... in the home's parent folder.
+  RunResult Run(const std::vector<std::string>& args, const std::string& locale = "cs_CZ") {
+    std::string cmd = "cd " + ShellQuote(home_.path()) + " && env -u VENTOR_HOME -u VENTOR_LOCALE " +
+                      ShellQuote(VENTORCTL) + " --home " + ShellQuote(home_.path()) + " --locale " + locale;
+    for (const std::string& a : args) cmd += " " + ShellQuote(a);
+    cmd += " >" + ShellQuote(out_ / "stdout") + " 2>" + ShellQuote(out_ / "stderr");
+    const int rc = std::system(cmd.c_str());
+    RunResult r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = ventor::test::TempDir::Read(out_ / "stdout");
+    r.err = ventor::test::TempDir::Read(out_ / "stderr");
+    return r;
+  }
+
+  // Runs a tool of the system (pdftotext, pdfinfo, qpdf); its standard output.
+  RunResult Tool(const std::string& command) {
+    const int rc = std::system((command + " >" + ShellQuote(out_ / "tool") + " 2>&1").c_str());
+    RunResult r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = ventor::test::TempDir::Read(out_ / "tool");
+    return r;
+  }
+  std::string PdfText(const std::string& pdf, const std::string& password = {}) {
+    return Tool("pdftotext -layout " + (password.empty() ? "" : "-upw " + ShellQuote(password) + " ") +
+                ShellQuote(pdf) + " -").out;
+  }
+  int PdfPages(const std::string& pdf) {
+    const std::string info = Tool("pdfinfo " + ShellQuote(pdf)).out;
+    const size_t p = info.find("Pages:");
+    return p == std::string::npos ? -1 : std::atoi(info.c_str() + p + 6);
+  }
+
+  // Writes a package given as UTF-8 text with LF line ends into the package folder: CR LF,
+  // code page 1250, and the embedded template in UTF-8, as the source programs write it.
+  std::string WritePackage(const std::string& name, const std::string& utf8) {
+    std::string out;
+    bool inTemplate = false;
+    for (const std::string& line : ventor::util::SplitLines(utf8)) {
+      const std::string upper = ventor::util::UpperCaseAscii(line);
+      if (upper == "[END_FR3]") inTemplate = false;
+      out += (inTemplate ? line : ventor::util::Utf8ToCp1250(line)) + "\r\n";
+      if (upper == "[FR3]") inTemplate = true;
+    }
+    return home_.Write("brex/" + name, out);
+  }
+  std::string CopyFixture(const std::string& fixture, const std::string& name) {
+    return home_.Write("brex/" + name, ventor::test::TempDir::Read(std::string(VENTOR_SOURCE_DIR) +
+                                                                   "/tests/fixtures/packages/" + fixture));
+  }
+  // A list file in code page 1250 with CR LF line ends.
+  std::string WriteList(const std::string& name, const std::vector<std::string>& utf8Lines) {
+    std::string out;
+    for (const std::string& l : utf8Lines) out += ventor::util::Utf8ToCp1250(l) + "\r\n";
+    return home_.Write(name, out);
+  }
+
+  ventor::test::TempDir home_, out_;
+};

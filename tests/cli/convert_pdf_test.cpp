@@ -1,0 +1,185 @@
+// ventorctl convert end to end: the PDFs (and other outputs) read back with poppler's tools.
+#include <filesystem>
+
+#include "cli_support.h"
+
+namespace {
+
+std::string NoSpaces(std::string s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ' && c != '\n' && c != '\f') out += c;
+  return out;
+}
+
+}  // namespace
+
+class ConvertPdfTest : public CliTest {};
+
+TEST_F(ConvertPdfTest, WorkedExampleUnderCzechFormats) {
+  CopyFixture("worked_example.brex", "faktura.brex");
+  const RunResult r = Run({"convert", "faktura.brex"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string pdf = home_ / "brex/faktura.pdf";
+  EXPECT_EQ(PdfPages(pdf), 1);
+  const std::string text = PdfText(pdf);
+  for (const char* part : {"Faktura", "Doklad č. 2024/0012", "Datum vystavení: 15.03.2024", "Konzultace", "(2 hodiny)",
+                           "Cestovné", "1 500,00 Kč", "350,50 Kč", "Celkem: 1 850,50 Kč", "Strana 1 z 1"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  // The template file of the load ends with the template's last line.
+  const std::string tmpl = ventor::test::TempDir::Read(home_ / "brex_tmp/faktura.fr3");
+  EXPECT_TRUE(tmpl.ends_with("</TfrxReport>\r\n"));
+}
+
+TEST_F(ConvertPdfTest, OtherFormatsThroughTheSameLoad) {
+  CopyFixture("worked_example.brex", "f.brex");
+  for (const char* format : {"txt", "csv", "html", "png", "jpeg"}) {
+    const std::string out = home_ / (std::string("vystup.") + format);
+    const RunResult r = Run({"convert", "f.brex", "--format", format, "-o", out});
+    ASSERT_EQ(r.status, 0) << format << r.err;
+    const std::string bytes = ventor::test::TempDir::Read(out);
+    ASSERT_FALSE(bytes.empty()) << format;
+    const std::string f = format;
+    if (f == "png") {
+      EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    } else if (f == "jpeg") {
+      EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8");
+    } else if (f == "html") {
+      EXPECT_NE(bytes.find("Cestovné"), std::string::npos);
+    } else {
+      EXPECT_NE(ventor::util::Cp1250ToUtf8(bytes).find("Cestovné"), std::string::npos) << format;
+    }
+  }
+}
+
+TEST_F(ConvertPdfTest, PackageFailuresWriteNoPdfAndKeepAnOldOne) {
+  WritePackage("p.brex", "[TableName]A\n[STRUCTURETABLE]A\nFIELD=X,FFTINT32,10,0,F,x\n");
+  home_.Write("brex/p.pdf", "older PDF");
+  const RunResult r = Run({"convert", "p.brex"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Chybí šablona"), std::string::npos) << r.err;
+  EXPECT_EQ(ventor::test::TempDir::Read(home_ / "brex/p.pdf"), "older PDF");
+}
+
+TEST_F(ConvertPdfTest, ElevenTablesAndTablesWhoseNamesDifferOnlyInCase) {
+  // Firma and firma take the slots 1 and 2, T1 to T8 the rest; T9, the eleventh table, is
+  // created and filled but the report does not see it.
+  std::string text = "[TableName]Firma,firma,";
+  for (int i = 1; i <= 9; ++i) text += "T" + std::to_string(i) + ",";
+  text += "\n[FR3]\n"
+          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+          "<TfrxReport Version=\"4.7.71\"><TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">\n"
+          "<TfrxReportTitle Name=\"T\" Height=\"60\" Top=\"10\" Width=\"718\">\n"
+          "<TfrxMemoView Name=\"M1\" Width=\"700\" Height=\"19\" Text=\"Prvni=[T1.&#34;A&#34;] Osma=[T8.&#34;A&#34;]\"/>\n"
+          "<TfrxMemoView Name=\"M2\" Top=\"20\" Width=\"700\" Height=\"19\" "
+          "Text=\"Nazev=[Firma.&#34;NAZEV&#34;] Mesto=[firma.&#34;MESTO&#34;]\"/>\n"
+          "<TfrxMemoView Name=\"M3\" Top=\"40\" Width=\"700\" Height=\"19\" Text=\"Devata=[T9.&#34;A&#34;]\"/>\n"
+          "</TfrxReportTitle></TfrxReportPage></TfrxReport>\n[end_fr3]\n"
+          "[STRUCTURETABLE]Firma\nFIELD=NAZEV,FFTSHORTSTRING,20,0,F,x\n"
+          "[STRUCTURETABLE]firma\nFIELD=MESTO,FFTSHORTSTRING,20,0,F,x\n";
+  for (int i = 1; i <= 9; ++i) text += "[STRUCTURETABLE]T" + std::to_string(i) + "\nFIELD=A,FFTINT32,10,0,F,x\n";
+  text += "[DATAAREA]\n[TABLE]<Firma>\n<NAZEV>Alfa\n[TABLE]<firma>\n<MESTO>Brno\n";
+  for (int i = 1; i <= 9; ++i) text += "[TABLE]<T" + std::to_string(i) + ">\n<A>" + std::to_string(i * 100) + "\n";
+  WritePackage("p.brex", text);
+  const RunResult r = Run({"convert", "p.brex"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string pdfText = PdfText(home_ / "brex/p.pdf");
+  EXPECT_NE(pdfText.find("Prvni=100 Osma=800"), std::string::npos) << pdfText;
+  EXPECT_NE(pdfText.find("Nazev=Alfa Mesto=Brno"), std::string::npos) << pdfText;
+  EXPECT_EQ(pdfText.find("900"), std::string::npos) << pdfText;
+}
+
+TEST_F(ConvertPdfTest, ListCasesOfTheConversionCommands) {
+  CopyFixture("worked_example.brex", "faktura7.brex");
+  CopyFixture("worked_example.brex", "faktura8.brex");
+  CopyFixture("worked_example.brex", "a.brex");
+  const std::string list = WriteList("seznam.txt", {"a", "faktura8"});
+  for (const char* sub : {"pdf", "pdf/"}) {
+    std::filesystem::remove_all(home_ / "pdf");
+    const RunResult r = Run({"convert", "--list", list, "--out-subfolder", sub});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(PdfPages(home_ / "pdf/a.pdf"), 1);
+    EXPECT_EQ(PdfPages(home_ / "pdf/faktura8.pdf"), 1);
+  }
+
+  const std::string protectedList =
+      WriteList("hesla.txt", {"faktura7«vlastník»‡čtenář†", "{poznámka}faktura8"});
+  const RunResult r = Run({"convert", "--list", protectedList, "--out-subfolder", "chranene", "--protected"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string p7 = home_ / "chranene/faktura7.pdf", p8 = home_ / "chranene/faktura8.pdf";
+  // faktura7 opens only with one of its passwords; faktura8 has none.
+  EXPECT_NE(Tool("pdfinfo " + ShellQuote(p7)).status, 0);
+  EXPECT_NE(Tool("pdfinfo -upw spatne " + ShellQuote(p7)).status, 0);
+  EXPECT_EQ(Tool("pdfinfo -upw čtenář " + ShellQuote(p7)).status, 0);
+  EXPECT_EQ(Tool("pdfinfo -opw vlastník " + ShellQuote(p7)).status, 0);
+  EXPECT_NE(PdfText(p7, "čtenář").find("Konzultace"), std::string::npos);
+  EXPECT_EQ(Tool("qpdf --requires-password " + ShellQuote(p7)).status, 0);
+  EXPECT_EQ(Tool("pdfinfo " + ShellQuote(p8)).status, 0);
+  EXPECT_EQ(Tool("qpdf --requires-password " + ShellQuote(p8)).status, 2);  // 2: not encrypted
+  // The passwords appear nowhere in what the conversion printed.
+  EXPECT_EQ(r.err.find("vlastn"), std::string::npos);
+}
+
+TEST_F(ConvertPdfTest, ProtectedSinglePackage) {
+  CopyFixture("worked_example.brex", "f.brex");
+  const RunResult r = Run({"convert", "f.brex", "--user-password", "uzivatel", "--owner-password", "majitel"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(Tool("pdfinfo " + ShellQuote(home_ / "brex/f.pdf")).status, 0);
+  EXPECT_EQ(Tool("pdfinfo -upw uzivatel " + ShellQuote(home_ / "brex/f.pdf")).status, 0);
+}
+
+TEST_F(ConvertPdfTest, ParallelListGivesTheSamePdfsAsASerialRun) {
+  std::vector<std::string> names;
+  for (const char* f : {"worked_example.brex"}) {
+    for (int k = 0; k < 5; ++k) {
+      const std::string name = "p" + std::to_string(k);
+      CopyFixture(f, name + ".brex");
+      names.push_back(name);
+    }
+  }
+  const std::string shared = std::string(VENTOR_SHARED_DIR) + "/fixtures/fr3/";
+  for (const char* f : {"002", "009", "026"}) {
+    home_.Write(std::string("brex/") + f + ".brex", ventor::test::TempDir::Read(shared + f + ".brex"));
+    names.push_back(f);
+  }
+  names.push_back("chybi");
+  const std::string list = WriteList("seznam.txt", names);
+  const RunResult serial = Run({"convert", "--list", list, "--out-subfolder", "serial"});
+  const RunResult parallel = Run({"convert", "--list", list, "--out-subfolder", "parallel", "-j", "2"});
+  EXPECT_EQ(serial.status, 1);  // "chybi" is missing
+  EXPECT_EQ(parallel.status, 1);
+  EXPECT_NE(parallel.err.find("chybi.brex"), std::string::npos);
+  for (const std::string& n : names) {
+    if (n == "chybi") continue;
+    const std::string a = home_ / ("serial/" + n + ".pdf"), b = home_ / ("parallel/" + n + ".pdf");
+    EXPECT_GE(PdfPages(a), 1) << n;
+    EXPECT_EQ(PdfPages(a), PdfPages(b)) << n;
+    EXPECT_EQ(PdfText(a), PdfText(b)) << n;
+  }
+  // The workers' temporary folders are gone.
+  for (const auto& e : std::filesystem::directory_iterator(home_ / "brex_tmp"))
+    EXPECT_FALSE(e.is_directory()) << e.path();
+}
+
+TEST_F(ConvertPdfTest, EveryFixtureTemplateConverts) {
+  const std::string shared = std::string(VENTOR_SHARED_DIR) + "/fixtures/fr3/";
+  for (const auto& e : std::filesystem::directory_iterator(shared)) {
+    if (e.path().extension() != ".brex") continue;
+    const std::string name = e.path().filename().string();
+    home_.Write("brex/" + name, ventor::test::TempDir::Read(e.path().string()));
+    const RunResult r = Run({"convert", name, "-o", home_ / (name + ".pdf")});
+    EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+    EXPECT_GE(PdfPages(home_ / (name + ".pdf")), 1) << name;
+  }
+}
+
+TEST_F(ConvertPdfTest, TablesWhoseNamesDifferOnlyInCaseInTheFixture) {
+  const std::string shared = std::string(VENTOR_SHARED_DIR) + "/fixtures/fr3/";
+  home_.Write("brex/007.brex", ventor::test::TempDir::Read(shared + "007.brex"));
+  const RunResult r = Run({"convert", "007.brex"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = NoSpaces(PdfText(home_ / "brex/007.pdf"));
+  // The header shows columns of both tables: FANTASIA of frxDBDS_Empresa, BAIRRO of frxDBDS_empresa.
+  EXPECT_NE(text.find("FANTASIA1"), std::string::npos) << text.substr(0, 400);
+  EXPECT_NE(text.find("BAIRRO1"), std::string::npos) << text.substr(0, 400);
+}

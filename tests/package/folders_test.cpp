@@ -1,0 +1,77 @@
+#include "package/folders.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "package/globals.h"
+#include "resources/E_Message.h"
+#include "temp_dir.h"
+#include "util/text_file.h"
+
+using namespace ventor::package;
+
+TEST(Folders, LayoutBelowTheProgramFolder) {
+  const FolderLayout f = MakeFolderLayout("/opt/ventor", false, "1ABC2DEF");
+  EXPECT_EQ(f.programDir, "/opt/ventor/");
+  EXPECT_EQ(f.resourceDir, "/opt/ventor/SOURCEVENTOR/");
+  EXPECT_EQ(f.packageDir, "/opt/ventor/brex/");
+  EXPECT_EQ(f.settingsDir, "/opt/ventor/reg/");
+  EXPECT_EQ(f.tempPackageDir, "/opt/ventor/brex_tmp/");
+  EXPECT_EQ(f.engineDir, "/opt/ventor/tmp/ventor/1ABC2DEF/");
+}
+
+TEST(Folders, AProgramFolderOnTheNetworkKeepsItsWorkingFilesLocal) {
+  ventor::test::TempDir cache;
+  const char* old = getenv("XDG_CACHE_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+  const FolderLayout f = MakeFolderLayout("/mnt/server/ventor/", true, "1ABC2DEF");
+  if (old) setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_CACHE_HOME");
+  EXPECT_EQ(f.tempPackageDir, cache.path() + "DUNO/brex_tmp/");
+  EXPECT_EQ(f.engineDir, cache.path() + "DUNO/tmp/ventor/1ABC2DEF/");
+  // What the user works with stays on the network.
+  EXPECT_EQ(f.packageDir, "/mnt/server/ventor/brex/");
+  EXPECT_EQ(f.resourceDir, "/mnt/server/ventor/SOURCEVENTOR/");
+}
+
+TEST(Folders, ProgramFolderFromTheOptionTheEnvironmentOrTheExecutable) {
+  EXPECT_EQ(ResolveProgramDir("/srv/home"), "/srv/home/");
+  setenv("VENTOR_HOME", "/srv/env", 1);
+  EXPECT_EQ(ResolveProgramDir(), "/srv/env/");
+  EXPECT_EQ(ResolveProgramDir("/srv/home/"), "/srv/home/");
+  unsetenv("VENTOR_HOME");
+  const std::string exeDir = ResolveProgramDir();
+  EXPECT_TRUE(ventor::util::FileExists(exeDir + "package_tests")) << exeDir;
+  const std::string relative = ResolveProgramDir("rel");
+  EXPECT_EQ(relative.front(), '/');
+  EXPECT_TRUE(relative.ends_with("/rel/"));
+}
+
+TEST(Folders, LayOutAndCreateTheWorkingFolders) {
+  ventor::test::TempDir home;
+  LayOutFolders(home.path());
+  const ProgramState& g = Globals();
+  EXPECT_EQ(g.packageTempDir, g.tempPackageDir);
+  EXPECT_EQ(ventor::resources::MessageFileName, home.path() + "SOURCEVENTOR/message.src");
+  EXPECT_EQ(CreateWorkFolders(), "");
+  EXPECT_TRUE(ventor::util::DirectoryExists(g.tempPackageDir));
+  EXPECT_TRUE(ventor::util::DirectoryExists(g.engineDir));
+}
+
+TEST(Folders, PathsFromOutsideMustStayInside) {
+  for (const char* ok : {"pdf", "pdf/", "pdf\\", "a/b", "..a", "a..", "", "./pdf", "x/.../y"})
+    EXPECT_TRUE(StaysInside(ok)) << ok;
+  for (const char* bad : {"/tmp", "\\tmp", "..", "../x", "pdf/../..", "a\\..\\b", "C:\\x", "c:x", "x/.."})
+    EXPECT_FALSE(StaysInside(bad)) << bad;
+}
+
+TEST(Folders, OutputFolderOfASubfolder) {
+  EXPECT_EQ(OutputFolder("/h/", "pdf"), "/h/pdf/");
+  EXPECT_EQ(OutputFolder("/h/", "pdf/"), "/h/pdf/");
+  EXPECT_EQ(OutputFolder("/h/", "pdf\\"), "/h/pdf/");
+  EXPECT_EQ(OutputFolder("/h/", "a\\b"), "/h/a/b/");
+  EXPECT_EQ(OutputFolder("/h/", ""), "/h/");
+  EXPECT_FALSE(OutputFolder("/h/", "/etc"));
+  EXPECT_FALSE(OutputFolder("/h/", "../pdf"));
+}
