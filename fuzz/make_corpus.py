@@ -19,7 +19,7 @@ def files(*patterns):
 
 
 def packages():
-    return files("tests/fixtures/*.brex", "tests/fixtures/**/*.brex", "fixtures/fr3/*.brex", "home/*.brex")
+    return files("tests/fixtures/*.brex", "tests/fixtures/*/*.brex", "fixtures/fr3/*.brex", "home/brex/*.brex")
 
 
 def split_package(data):
@@ -71,10 +71,10 @@ def seeds(target):
         for path in packages():
             yield from split_package(open(path, "rb").read())
     elif target in ("fr3", "fill"):
-        for path in files("tests/fixtures/*.fr3", "tests/fixtures/**/*.fr3", "fixtures/fr3/*.fr3",
+        for path in files("tests/fixtures/*.fr3", "tests/fixtures/*/*.fr3", "fixtures/fr3/*.fr3",
                           "home/SOURCEVENTOR/*.fr3"):
             yield open(path, "rb").read()
-    elif target == "package":
+    elif target in ("package", "package_scan"):
         for path in packages():
             yield open(path, "rb").read()
 
