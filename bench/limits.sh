@@ -7,10 +7,11 @@
 #   bench/limits.sh [CASE...]        (after building build/; LIMITS_BUILD to use another)
 #
 # Cases: settings-line registry-keys message-line template-objects template-deep expr-deep
-# expr-long pages-100k data-line data-rows
+# expr-long pages-100k data-line data-rows package-big
 set -uo pipefail
 cd "$(dirname "$0")/.."
-build=${LIMITS_BUILD:-build}
+export LIMITS_BUILD=${LIMITS_BUILD:-build}
+build=$LIMITS_BUILD
 mem=${LIMITS_MEM_MB:-3072}
 seconds=${LIMITS_SECONDS:-900}
 driver="$build/bench/ventor-limits"
@@ -18,7 +19,7 @@ driver="$build/bench/ventor-limits"
 
 cases=("$@")
 [ ${#cases[@]} -eq 0 ] && cases=(settings-line registry-keys message-line template-objects template-deep expr-deep
-                                  expr-long pages-100k data-line data-rows)
+                                  expr-long pages-100k data-line data-rows package-big)
 work=$(mktemp -d "${TMPDIR:-/tmp}/ventor-limits.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -28,12 +29,19 @@ for c in "${cases[@]}"; do
   dir="$work/$c"
   args=$(python3 bench/limits/generate.py "$c" "$dir") || { failed=1; continue; }
   input=$(du -sm "$dir" | cut -f1)
+  # A case may run a whole conversion through ventorctl instead of the driver.
+  run=("$driver")
+  if [[ "$args" == ventorctl* ]]; then run=("$build/src/cli/ventorctl"); args=${args#ventorctl }; fi
   # GNU time reports the peak resident size of the case; prlimit caps its address space.
   out=$( { /usr/bin/time -f 'TIME %e %M' prlimit --as=$((mem * 1024 * 1024)) \
-             timeout "$seconds" "$driver" $args; } 2>"$dir/stderr" )
+             timeout "$seconds" "${run[@]}" $args; } 2>"$dir/stderr" )
   status=$?
   read -r _ secs kb < <(grep '^TIME' "$dir/stderr" | tail -1)
-  if [ "$status" -eq 0 ] || { [ "$status" -eq 1 ] && [[ "$out" == error:* ]]; }; then
+  if [ "$status" -eq 0 ] && [ "${run[0]}" != "$driver" ]; then
+    outcome="ok: $(pdfinfo "$dir"/*.pdf 2>/dev/null | awk '/^Pages:/ { print $2 }') pages, PDF of $(du -k "$dir"/*.pdf | cut -f1) KB"
+  elif [ "$status" -eq 1 ] && [ "${run[0]}" != "$driver" ] && grep -q '^Ventor: ' "$dir/stderr"; then
+    outcome="error: $(grep '^Ventor: ' "$dir/stderr" | tail -1)"
+  elif [ "$status" -eq 0 ] || { [ "$status" -eq 1 ] && [[ "$out" == error:* ]]; }; then
     outcome="$out"
   else
     outcome="FAILED (exit $status): $(grep -v '^TIME' "$dir/stderr" | tail -2 | tr '\n' ' ')"

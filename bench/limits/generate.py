@@ -2,6 +2,7 @@
 """Generates the huge inputs of bench/limits.sh: generate.py CASE FOLDER writes the case's
 files into FOLDER and prints the arguments of ventor-limits (or ventorctl) for them."""
 import os
+import subprocess
 import sys
 
 MB = 1 << 20
@@ -86,6 +87,13 @@ def main():
         write(p("tables.txt"), b"FIELD=ID,FFTINT32,0,0,F,ID\r\nFIELD=N,FFTSHORTSTRING,40,0,F,N\r\n"
               b"FIELD=C,FFTCURRENCY,0,2,F,C\r\n\r\n" + rows[len(b"[TABLE]<T>\r\n"):])
         print("tables", p("tables.txt"), d)
+    elif case == "package-big":
+        # A whole package of about 300 MB: 100,000 invoices of 20 items (2.1 million rows, some
+        # 44,000 pages), converted to PDF by ventorctl.
+        pkg = p("big.brex")
+        subprocess.run([os.path.join(os.environ["LIMITS_BUILD"], "bench", "ventor-gen-package"), "--invoices",
+                        "100000", "--items", "20", pkg], check=True)
+        print("ventorctl", "convert", pkg, "-o", p("big.pdf"))
     else:
         sys.exit("unknown case " + case)
 
