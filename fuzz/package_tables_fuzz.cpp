@@ -2,7 +2,6 @@
 // the first empty line, filled from the lines after it, and read back through its dataset.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
 #include "package/globals.h"
+#include "temp_dir.h"
 #include "util/text_file.h"
 
 namespace {
@@ -18,17 +18,11 @@ using namespace ventor;
 
 struct World {
   World() {
-    char tmpl[] = "/tmp/ventor-fuzz-XXXXXX";
-    dir = std::string(mkdtemp(tmpl)) + "/";
-    package::Globals().tempPackageDir = dir;
+    package::Globals().tempPackageDir = dir.path();
     database.RestartDatabase();
   }
-  ~World() {
-    package::Globals().selTables.clear();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::string dir;
+  ~World() { package::Globals().selTables.clear(); }
+  test::TempDir dir;
   package::TdmFFdatabase database;
   package::TdmFF pool{database};
 };
@@ -52,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const package::StructureError&) {
     return 0;
   }
-  world.pool.LoadDataArea(area, world.dir);
+  world.pool.LoadDataArea(area, world.dir.path());
   world.pool.OpenDatasets(true);
   if (report::DataSet* d = world.pool.find("T"))
     for (d->first(); !d->eof(); d->next())

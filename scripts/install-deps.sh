@@ -14,7 +14,8 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu
   fonts-liberation fonts-wine fonts-crosextra-carlito fonts-crosextra-caladea
   poppler-utils zbar-tools
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
+  time
   xvfb xauth
   python3
   xdg-utils

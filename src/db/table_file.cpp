@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <random>
 
 #include "db/sqlite.h"
 #include "util/U_String.h"
@@ -170,10 +169,7 @@ std::string FieldColumn(int field) { return "\"c" + std::to_string(field) + "\""
 
 void CreateTableFile(const std::string& folder, std::string_view tableName, const Dictionary& dict) {
   const std::string path = util::IncludeTrailingSlash(folder) + TableFileName(tableName);
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".tmp%012llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
-  const std::string tmp = path + suffix;
+  const std::string tmp = util::TemporaryNameBeside(path);
   try {
     Connection c(tmp, true);
     WriteSchema(c, dict);

@@ -1,6 +1,7 @@
 #include "package/loader.h"
 
 #include <exception>
+#include <new>
 #include <string_view>
 
 #include "package/dm_FF.h"
@@ -244,7 +245,9 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
   } catch (const std::exception& e) {
     if (datasetsOpen) ctx.pool.OpenDatasets(false);
     out.result = Result::Error;
-    out.error = fileName + ": " + e.what();
+    // Memory running out is the one fault whose own text says nothing to the user.
+    const bool noMemory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
+    out.error = fileName + ": " + (noMemory ? std::string(kNoMemoryText) : std::string(e.what()));
     resources::CurrentMessagePresenter().ShowBox("Ventor", out.error, resources::MB_ICONERROR | resources::MB_OK);
   }
   return out;

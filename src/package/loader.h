@@ -95,6 +95,9 @@ std::string NoStructureText(const std::vector<std::string>& upperNames);
 // replaced by "fr3" ('x.brex' gives 'x.fr3').
 std::string TemplateFileName(const std::string& packageFileName);
 
+// The fault's text when a package needs more memory than the computer gives.
+inline constexpr const char* kNoMemoryText = "na zpracování balíčku nestačí paměť počítače";
+
 struct LoadOutcome {
   enum class Result { Ok, NoFile, NoFr3, NoStructure, Error };
   Result result = Result::Error;

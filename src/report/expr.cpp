@@ -328,7 +328,11 @@ class ExprParser {
         uint32_t code = 0;
         auto [ptr, ec] = std::from_chars(s_.data() + start, s_.data() + pos_, code, base);
         if (start == pos_ || ec != std::errc()) fail("za # má stát kód znaku");
-        out += std::get<std::string>(builtin::Call(builtin::Fn::Chr, std::array<Value, 1>{int64_t{code}}, Locale{}));
+        try {
+          out += std::get<std::string>(builtin::Call(builtin::Fn::Chr, std::array<Value, 1>{int64_t{code}}, Locale{}));
+        } catch (const EvalError& e) {
+          fail(e.what());  // a code that names no character: a syntax error, not a failure of the compile
+        }
       } else {
         return out;
       }

@@ -281,7 +281,7 @@ std::string FormatSection(std::string_view s, Decimal d, const Separators& sep, 
     if (info.thousands && posFromRight > 0 && posFromRight % 3 == 0) out += sep.thousand;
   };
   int intIndex = 0, fracIndex = 0;
-  bool pointSeen = false;
+  bool pointSeen = false, exponentDone = false;
   char quote = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
@@ -292,6 +292,9 @@ std::string FormatSection(std::string_view s, Decimal d, const Separators& sep, 
     }
     if (c == '\'' || c == '"') {
       quote = c;
+    } else if (exponentDone) {
+      // Analyse stops at the exponent: what follows it is text, placeholders included.
+      out += c;
     } else if (info.scientific && (c == 'E' || c == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
       const bool alwaysSign = s[i + 1] == '+';
       size_t j = i + 2;
@@ -304,6 +307,7 @@ std::string FormatSection(std::string_view s, Decimal d, const Separators& sep, 
       if (static_cast<int>(e.size()) < minDigits) e.insert(0, static_cast<size_t>(minDigits) - e.size(), '0');
       out += e;
       i = j - 1;
+      exponentDone = true;
     } else if (c == '0' || c == '#') {
       if (!pointSeen) {
         const int pos = n - 1 - intIndex;
@@ -593,14 +597,25 @@ std::string FloatToStr(double v, const Locale& loc) {
 }
 
 std::optional<int64_t> ToDateTimeMs(const Value& v, const Locale& loc) {
+  // Numbers count days; beyond some three million days (past the year 9999) a number is no
+  // date, and its milliseconds could not be counted in 64 bits either.
+  constexpr int64_t kMaxDays = 3000000;
   switch (v.index()) {
-    case 2: return std::get<int64_t>(v) * util::kMsPerDay;
+    case 2: {
+      const int64_t days = std::get<int64_t>(v);
+      if (days > kMaxDays || days < -kMaxDays) return std::nullopt;
+      return days * util::kMsPerDay;
+    }
     case 3: {
       const double d = std::get<double>(v);
-      if (!std::isfinite(d) || std::fabs(d) > 3.0e6) return std::nullopt;
+      if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(kMaxDays)) return std::nullopt;
       return static_cast<int64_t>(std::llround(d * util::kMsPerDay));
     }
-    case 4: return std::get<Currency>(v).scaled * util::kMsPerDay / 10000;
+    case 4: {
+      const int64_t scaled = std::get<Currency>(v).scaled;  // days times 10000
+      if (scaled > kMaxDays * 10000 || scaled < -kMaxDays * 10000) return std::nullopt;
+      return scaled * util::kMsPerDay / 10000;
+    }
     case 5: return static_cast<int64_t>(std::get<Date>(v).days) * util::kMsPerDay;
     case 6: return std::get<Time>(v).ms;
     case 7: return std::get<DateTime>(v).ms;

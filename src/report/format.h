@@ -46,7 +46,7 @@ std::string FloatToStr(double v, const Locale& loc);
 
 // FormatFloat(pattern, number): 0 # . , E+00 E-00 'literal' "literal" and sections
 // positive;negative;zero. An empty pattern gives FloatToStr. Currency and integers are
-// formatted exactly.
+// formatted exactly. Throws FormatError (declared below) for a value that is no number.
 std::string FormatFloat(std::string_view pattern, const Value& number, const Locale& loc);
 
 // Format(pattern, args): %[index:][-][width][.precision]type with the types d u e f g n m p

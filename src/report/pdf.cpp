@@ -2,8 +2,6 @@
 
 #include <hb-subset.h>
 #include <hb.h>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <zlib.h>
 
 #include <QBuffer>
@@ -26,6 +24,7 @@
 #include <thread>
 
 #include "report/engine_version.h"
+#include "report/pdf_encrypt.h"
 #include "report/fonts.h"
 #include "util/text_file.h"
 
@@ -1092,22 +1091,11 @@ void exportPdf(const PreparedReport& report, const std::string& path, const PdfO
 }
 
 void protectPdf(const std::string& input, const std::string& output, const PdfOptions& o) {
-  QPDF pdf;
-  pdf.processFile(input.c_str());
-  QPDFWriter w(pdf);
-  w.setOutputMemory();
   // Without an owner password the user password is also the owner's, so that nobody can
   // lift the restrictions with an empty password.
   const std::string owner = o.ownerPassword.empty() ? o.userPassword : o.ownerPassword;
-  w.setR6EncryptionParameters(o.userPassword.c_str(), owner.c_str(), /*accessibility*/ true, /*extract*/ o.allowCopy,
-                              /*assemble*/ o.allowModify, /*annotate and form*/ o.allowAnnotate,
-                              /*form filling*/ o.allowAnnotate, /*modify other*/ o.allowModify,
-                              o.allowPrint ? qpdf_r3p_full : qpdf_r3p_none, /*encrypt metadata*/ true);
-  w.write();
-  auto buffer = w.getBufferSharedPointer();
-  util::AtomicFile file(output);
-  file.write(std::string_view(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()));
-  file.commit(true);
+  detail::EncryptPdfFile(input, output, o.userPassword, owner,
+                         detail::PdfPermissions{o.allowPrint, o.allowModify, o.allowCopy, o.allowAnnotate});
 }
 
 }  // namespace ventor::report

@@ -1,9 +1,11 @@
 #include "util/U_String.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
 
+#include "util/cp1250.h"
 #include "util/text_file.h"
 
 namespace ventor::util {
@@ -52,12 +54,6 @@ const CaseTables& Tables() {
   return t;
 }
 
-size_t FindFrom(const std::string& hay, const std::string& needle) {
-  // 1-based position of the first occurrence, 0 when absent.
-  size_t p = hay.find(needle);
-  return p == std::string::npos ? 0 : p + 1;
-}
-
 bool IsEntry(const std::string& line, std::string* key) {
   if (line.empty() || line[0] == ';') return false;
   size_t eq = line.find('=');
@@ -66,28 +62,46 @@ bool IsEntry(const std::string& line, std::string* key) {
   return true;
 }
 
+// One pass from left to right. After each replacement the next occurrence is the first one
+// of the whole text so far; it begins before the end of the inserted text exactly when it
+// overlaps the window around the replacement (an earlier one would have been found before),
+// and the loop then stops. Otherwise it lies in the untouched rest, found by a forward search,
+// so every byte is looked at a bounded number of times.
 void ReplaceLoop(std::string& text, const std::string& oldText, const std::string& newText,
                  bool ignoreAsciiCase) {
   if (oldText == newText || oldText.empty()) return;
-  const std::string oldKey = ignoreAsciiCase ? UpperCaseAscii(oldText) : oldText;
-  auto find = [&]() -> size_t {
-    return ignoreAsciiCase ? FindFrom(UpperCaseAscii(text), oldKey) : FindFrom(text, oldKey);
-  };
-  size_t limit = 0;
-  for (;;) {
-    size_t f = find();
-    if (limit > 0 && f < limit) return;
-    limit = f + newText.size();
-    if (f > 0) {
-      if (oldText.size() == 1 && newText.size() == 1 && !ignoreAsciiCase) {
-        for (char& c : text)
-          if (c == oldText[0]) c = newText[0];
-      } else {
-        text.replace(f - 1, oldText.size(), newText);
-      }
-    }
-    if (find() == 0) return;
+  if (oldText.size() == 1 && newText.size() == 1 && !ignoreAsciiCase) {
+    std::replace(text.begin(), text.end(), oldText[0], newText[0]);
+    return;
   }
+  const std::string key = ignoreAsciiCase ? UpperCaseAscii(oldText) : oldText;
+  const std::string keyedText = ignoreAsciiCase ? UpperCaseAscii(text) : std::string();
+  const std::string_view source = text;
+  const std::string_view keyed = ignoreAsciiCase ? std::string_view(keyedText) : source;
+  size_t found = keyed.find(key);
+  if (found == std::string_view::npos) return;
+
+  std::string out;
+  out.reserve(text.size());
+  size_t done = 0;  // source[done..] is still to be copied
+  std::string window;
+  for (;;) {
+    out.append(source.substr(done, found - done));
+    const size_t insertedAt = out.size();
+    out += newText;
+    done = found + oldText.size();
+    // Occurrences that begin before the end of the inserted text: they reach into it.
+    const size_t from = insertedAt >= key.size() - 1 ? insertedAt - (key.size() - 1) : 0;
+    window.assign(out, from);
+    window.append(source.substr(done, key.size() - 1));
+    if (ignoreAsciiCase) window = UpperCaseAscii(window);
+    const size_t hit = window.find(key);
+    if (hit != std::string::npos && from + hit < out.size()) break;
+    found = keyed.find(key, done);
+    if (found == std::string_view::npos) break;
+  }
+  out.append(source.substr(done));
+  text = std::move(out);
 }
 
 }  // namespace
@@ -234,8 +248,9 @@ std::string FileNameNoExt(const std::string& path) {
 
 std::string DigitCode(int mult, const std::string& text) {
   const std::string t = text.empty() ? std::string("anonym") : text;
+  // Only the first 20 digits of the code are ever used: the body stops once it reaches them.
   std::string body;
-  for (size_t i = 0; i < t.size(); ++i) {
+  for (size_t i = 0; i < t.size() && body.size() < 13; ++i) {
     int64_t n = static_cast<int64_t>(mult) * static_cast<uint8_t>(t[i]) * static_cast<int64_t>(i + 1);
     std::string s = std::to_string(n);
     body += std::to_string(s.size());
@@ -263,6 +278,14 @@ std::string ReadKeyValue(const std::string& key, const std::string& fileName) {
 bool WriteKeyValues(const std::vector<std::string>& keys, const std::vector<std::string>& values,
                     const std::string& fileName) {
   if (keys.empty()) return false;
+  // A line break inside an entry would split it, and its second half could pass for an entry
+  // of another key: such a pair cannot be stored, and nothing is written.
+  for (size_t k = 0; k < keys.size(); ++k) {
+    const std::string& value = k < values.size() ? values[k] : std::string();
+    if (keys[k].find_first_of("\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+      throw FileError("Nastavení \"" + Cp1250ToUtf8(keys[k]) + "\" nelze uložit do souboru " + fileName +
+                      ": obsahuje konec řádku.");
+  }
   std::vector<std::string> lines = ReadLinesIfExists(fileName);
   for (size_t k = 0; k < keys.size(); ++k) {
     const std::string& value = k < values.size() ? values[k] : std::string();

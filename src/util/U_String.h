@@ -64,7 +64,8 @@ std::string ReadKeyValue(const std::string& key, const std::string& fileName);
 
 // Replaces or appends Key=Value entries and rewrites the whole file with CR LF line ends,
 // atomically (temporary file beside it, then rename). False when Keys is empty. A file
-// that cannot be read or written throws FileError.
+// that cannot be read or written, and a key or value holding a line break (which the file
+// cannot hold), throw FileError; the file is then unchanged.
 bool WriteKeyValues(const std::vector<std::string>& keys, const std::vector<std::string>& values,
                     const std::string& fileName);
 

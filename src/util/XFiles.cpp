@@ -36,7 +36,7 @@ std::string TXFileVersion::GetVersionString(const std::string& name) const {
 std::string TXFileVersion::GetTranslation() const { return "040504E2"; }
 
 int32_t GetFileSizeBytes(const std::string& fileName) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a pipe must not block
   if (fd < 0) return 0;
   struct stat st {};
   const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

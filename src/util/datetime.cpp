@@ -185,9 +185,9 @@ int32_t EncodeDate(int year, int month, int day) {
 
 CivilDate DecodeDate(int32_t days) { return CivilFromDays(static_cast<int64_t>(days) + kEpochOffset); }
 
-int DayOfWeek(int32_t days) {
+int DayOfWeek(int64_t days) {
   // Day 0 (1899-12-30) was a Saturday.
-  int r = static_cast<int>(((static_cast<int64_t>(days) + 6) % 7 + 7) % 7);
+  int r = static_cast<int>((days % 7 + 7 + 6) % 7);
   return r + 1;
 }
 
@@ -240,12 +240,17 @@ namespace {
 
 void FormatInto(std::string& out, std::string_view p, int64_t dt, const FormatSettings& fs, int depth) {
   if (depth > 2) return;
-  int64_t days = dt >= 0 ? dt / kMsPerDay : -((-dt + kMsPerDay - 1) / kMsPerDay);
-  int64_t msOfDay = dt - days * kMsPerDay;
+  // Floor division that holds over the whole range: values out of any calendar may come from
+  // report expressions, and must format as something rather than overflow.
+  int64_t days = dt / kMsPerDay, msOfDay = dt % kMsPerDay;
+  if (msOfDay < 0) {
+    msOfDay += kMsPerDay;
+    --days;
+  }
   CivilDate cd = CivilFromDays(days + kEpochOffset);
   int hour = static_cast<int>(msOfDay / 3600000), minute = static_cast<int>(msOfDay / 60000 % 60);
   int second = static_cast<int>(msOfDay / 1000 % 60), milli = static_cast<int>(msOfDay % 1000);
-  int dow = DayOfWeek(static_cast<int32_t>(days)) - 1;
+  int dow = DayOfWeek(days) - 1;
 
   // An am/pm marker anywhere in the pattern makes hours count from 1 to 12.
   bool twelve = false;

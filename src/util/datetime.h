@@ -28,7 +28,7 @@ bool IsValidDate(int year, int month, int day);
 int DaysInMonth(int year, int month);
 bool IsLeapYear(int year);
 // 1 = Sunday ... 7 = Saturday.
-int DayOfWeek(int32_t days);
+int DayOfWeek(int64_t days);
 
 // Today and now in local time.
 int32_t Today();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "util/U_String.h"
 #include "util/cp1250.h"
@@ -23,23 +24,31 @@ struct Key {
   std::vector<Entry> values;
 };
 
+// Keys and values are found through two indexes, so that a store file of many keys or
+// values reads in linear time.
 struct Hive {
   std::vector<Key> keys;
+  std::unordered_map<std::string, size_t> byPath;   // upper-cased path -> position in keys
+  std::unordered_map<std::string, size_t> byValue;  // ValueSlot() -> position in the key's values
   bool readable = true;
 };
+
+// The key's position in fixed width, then the upper-cased value name.
+std::string ValueSlot(size_t key, const std::string& name) {
+  return std::string(reinterpret_cast<const char*>(&key), sizeof key) + UpperCaseCp1250(name);
+}
 
 // The five bytes that code page 1250 leaves undefined: they would not survive UTF-8.
 bool IsUndefinedCp1250(unsigned char c) { return c == 0x81 || c == 0x83 || c == 0x88 || c == 0x90 || c == 0x98; }
 
 std::string NormaliseKey(const std::string& key) {
   std::string out;
-  std::string rest = key;
-  while (!rest.empty()) {
-    std::string name = CutToken(rest, "\\");
-    if (name.empty()) continue;
-    if (!out.empty()) out += '\\';
-    out += name;
+  out.reserve(key.size());
+  for (char c : key) {
+    if (c == '\\' && (out.empty() || out.back() == '\\')) continue;
+    out += c;
   }
+  if (!out.empty() && out.back() == '\\') out.pop_back();
   return out;
 }
 
@@ -181,21 +190,17 @@ std::string FormatValue(const RegValue& v) {
   return out;
 }
 
-void SetValue(Key& key, const std::string& name, RegValue value) {
-  for (auto& e : key.values) {
-    if (SameTextCp1250(e.name, name)) {
-      e.value = std::move(value);
-      return;
-    }
-  }
-  key.values.push_back({name, std::move(value)});
+void SetValue(Hive& hive, size_t key, const std::string& name, RegValue value) {
+  std::vector<Entry>& values = hive.keys[key].values;
+  const auto [it, added] = hive.byValue.try_emplace(ValueSlot(key, name), values.size());
+  if (added) values.push_back({name, std::move(value)});
+  else values[it->second].value = std::move(value);
 }
 
 size_t FindOrAddKey(Hive& hive, const std::string& path) {
-  for (size_t k = 0; k < hive.keys.size(); ++k)
-    if (hive.keys[k].path.size() == path.size() && SameTextCp1250(hive.keys[k].path, path)) return k;
-  hive.keys.push_back({path, {}});
-  return hive.keys.size() - 1;
+  const auto [it, added] = hive.byPath.try_emplace(UpperCaseCp1250(path), hive.keys.size());
+  if (added) hive.keys.push_back({path, {}});
+  return it->second;
 }
 
 Hive ParseHive(const std::string& fileBytes, const std::string& rootName) {
@@ -245,7 +250,7 @@ Hive ParseHive(const std::string& fileBytes, const std::string& rootName) {
     if (i >= line.size() || line[i] != '=') continue;
     ++i;
     while (i < line.size() && line[i] == ' ') ++i;
-    if (auto value = ParseValue(line.substr(i))) SetValue(hive.keys[current], name, std::move(*value));
+    if (auto value = ParseValue(line.substr(i))) SetValue(hive, current, name, std::move(*value));
   }
   return hive;
 }
@@ -387,7 +392,7 @@ void FileRegistryStore::WriteValue(RegistryRoot root, const std::string& key, co
   if (!CanWrite(root)) throw RegistryError("Do registru " + rootName + " nelze zapisovat (" + file + ")");
   Hive hive = LoadHive(file, rootName);
   if (!hive.readable) throw RegistryError("Registr " + rootName + " nelze přečíst (" + file + ")");
-  SetValue(hive.keys[FindOrAddKey(hive, NormaliseKey(key))], name, value);
+  SetValue(hive, FindOrAddKey(hive, NormaliseKey(key)), name, value);
   try {
     const std::string folder = ExtractFilePath(file);
     if (!folder.empty()) ForceDirectories(folder);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <new>
 #include <random>
 
 namespace ventor::util {
@@ -32,22 +33,38 @@ bool ForceDirectories(const std::string& path) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a pipe of that name must not wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw FileError("Nelze otevřít soubor " + path + ": " + std::strerror(errno));
-  std::string data;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) data.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A pipe, device or folder could give bytes without end, or none ever.
+    ::close(fd);
+    throw FileError("Soubor " + path + " nelze číst: není to obyčejný soubor.");
+  }
+  std::string data;
   char buf[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw FileError("Nelze číst soubor " + path + ": " + std::strerror(err));
+  try {
+    data.reserve(static_cast<size_t>(st.st_size));
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        int err = errno;
+        ::close(fd);
+        throw FileError("Nelze číst soubor " + path + ": " + std::strerror(err));
+      }
+      if (n == 0) break;
+      data.append(buf, static_cast<size_t>(n));
     }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    throw FileError("Soubor " + path + " je příliš velký (" + std::to_string(st.st_size >> 20) +
+                    " MB): nevejde se do paměti.");
+  } catch (const std::length_error&) {
+    ::close(fd);
+    throw FileError("Soubor " + path + " je příliš velký (" + std::to_string(st.st_size >> 20) +
+                    " MB): nevejde se do paměti.");
   }
   ::close(fd);
   return data;
@@ -76,12 +93,14 @@ std::vector<std::string> ReadLinesIfExists(const std::string& path) {
 
 std::vector<std::string> ReadLines(const std::string& path) { return SplitLines(ReadFileBytes(path)); }
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
-  // The temporary name carries a random part so that two writers never share one.
+std::string TemporaryNameBeside(const std::string& path) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".tmp%012llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
-  tmp_ = path_ + suffix;
+  return path + suffix;
+}
+
+AtomicFile::AtomicFile(std::string path) : path_(std::move(path)), tmp_(TemporaryNameBeside(path_)) {
   fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd_ < 0) throw FileError("Nelze zapsat soubor " + path_ + ": " + std::strerror(errno));
 }

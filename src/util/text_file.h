@@ -24,7 +24,9 @@ bool DirectoryExists(const std::string& path);
 // Creates the folder and any missing parents; false when it cannot.
 bool ForceDirectories(const std::string& path);
 
-// The file's bytes; throws FileError when it cannot be read (a missing file included).
+// The file's bytes; throws FileError when it cannot be read (a missing file included), when
+// it is no regular file (a pipe or a device could give bytes without end) and when it does not
+// fit into memory.
 std::string ReadFileBytes(const std::string& path);
 
 // Splits text into lines at CR LF, LF or CR. A line end at the very end adds no empty line.
@@ -33,6 +35,10 @@ std::vector<std::string> SplitLines(std::string_view text);
 std::vector<std::string> ReadLinesIfExists(const std::string& path);
 // Reads a file as lines; a missing or unreadable file throws FileError.
 std::vector<std::string> ReadLines(const std::string& path);
+
+// A name for a temporary file beside path: path + ".tmp" + 12 random hexadecimal digits, so
+// that two writers never share one and a file left by a killed writer is never in the way.
+std::string TemporaryNameBeside(const std::string& path);
 
 // A file written in pieces to a temporary file beside path; commit() renames it over path.
 // Destroyed without commit(), it removes the temporary file and leaves path untouched, so a

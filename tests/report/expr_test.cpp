@@ -337,7 +337,9 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"<Doklad.\"Cislo\"", "[!<Doklad.\"Cislo\"]", "konec"}, CompileCase{"a = = b", "[!a = = b]", "nečekaný"},
         CompileCase{"Copy('a')", "[!Copy('a')]", "parametrů"}, CompileCase{"IIF(1, 2)", "[!IIF(1, 2)]", "parametrů"},
         CompileCase{"Length([1, 2])", "[!Length([1, 2])]", "Format"}, CompileCase{"1 + div", "[!1 + div]", "div"},
-        CompileCase{"@x", "[!@x]", "@"}, CompileCase{"SUM(<a>, 'x', y)", "[!SUM(<a>, 'x', y)]", "číslo"}));
+        CompileCase{"@x", "[!@x]", "@"}, CompileCase{"SUM(<a>, 'x', y)", "[!SUM(<a>, 'x', y)]", "číslo"},
+        // A character code that names no character is a syntax error, not an exception.
+        CompileCase{"'a'#44484844", "[!'a'#44484844]", "44484844"}, CompileCase{"#$D800", "[!#$D800]", "55296"}));
 
 TEST(Compile, DeepNestingIsRefusedWithoutOverflow) {
   Data data;

@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{"0.00E+00", 1234.5, "1,23E+03", "1.23E+03"},
         FloatCase{"0.0E-0", 0.00012, "1,2E-4", "1.2E-4"},
         FloatCase{"0.00E+00", 9.999, "1,00E+01", "1.00E+01"},
+        // After the exponent everything is text: placeholders there once read outside the digits.
+        FloatCase{"0E+0 #0", int64_t{1234}, "1E+3 #0", "1E+3 #0"},
         FloatCase{"'Kč' #,##0.00", int64_t{1500}, "Kč 1" + NB + "500,00", "Kč 1,500.00"},
         FloatCase{"#,##0.00 \"ks\"", int64_t{3}, "3,00 ks", "3.00 ks"},
         FloatCase{"", 1.5, "1,5", "1.5"},
@@ -233,6 +235,17 @@ TEST(Locale, FollowsTheProcessFormats) {
   auto ms = ToDateTimeMs(std::string("15.03.2024 14:05"), cz);
   ASSERT_TRUE(ms);
   EXPECT_EQ(*ms, std::get<DateTime>(At(2024, 3, 15, 14, 5)).ms);
+}
+
+TEST(Dates, NumbersBeyondAnyCalendarAreNoDates) {
+  // Days times milliseconds would overflow: such numbers are no dates, in every numeric kind.
+  const Locale cz = Locale::FromSettings(util::CzechFormats());
+  EXPECT_EQ(ToDateTimeMs(int64_t{45366}, cz), int64_t{45366} * util::kMsPerDay);
+  EXPECT_EQ(ToDateTimeMs(Currency{453665000}, cz), int64_t{45366} * util::kMsPerDay + util::kMsPerDay / 2);
+  for (const Value& v : {Value{INT64_MIN}, Value{INT64_MAX}, Value{int64_t{3000001}}, Value{Currency{INT64_MIN}},
+                         Value{Currency{INT64_MAX}}, Value{1e300}})
+    EXPECT_FALSE(ToDateTimeMs(v, cz)) << DefaultText(v, cz);
+  EXPECT_FALSE(FormatDateTime("dd.mm.yyyy", Value{INT64_MIN}, cz));
 }
 
 }  // namespace

@@ -13,10 +13,12 @@ namespace ventor::test {
 
 class TempDir {
  public:
+  // Under $TMPDIR when it is set (the fuzz runs put it in memory), else /tmp.
   TempDir() {
-    char tmpl[] = "/tmp/ventor-test-XXXXXX";
-    if (!::mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
-    path_ = std::string(tmpl) + "/";
+    const char* base = ::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/ventor-test-XXXXXX";
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl + "/";
   }
   ~TempDir() {
     std::error_code ec;

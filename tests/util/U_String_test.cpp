@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
+#include "replace_rule.h"
 #include "util/text_file.h"
 
 using namespace ventor::util;
@@ -82,6 +84,33 @@ TEST(ReplaceAll, StopsInsideInsertedText) {
     else ReplaceAll(t, c.from, c.to);
     EXPECT_EQ(t, c.expected) << c.text;
   }
+}
+
+// Every word of the alphabet up to maxLength letters.
+std::vector<std::string> Words(const std::string& alphabet, size_t minLength, size_t maxLength) {
+  std::vector<std::string> out, layer = {""};
+  for (size_t len = 0; len <= maxLength; ++len) {
+    if (len >= minLength) out.insert(out.end(), layer.begin(), layer.end());
+    std::vector<std::string> next;
+    for (const auto& w : layer)
+      for (char c : alphabet) next.push_back(w + c);
+    layer = std::move(next);
+  }
+  return out;
+}
+
+TEST(ReplaceAll, AgreesWithTheRuleOnEveryShortText) {
+  const auto texts = Words("abB", 0, 5), froms = Words("ab", 1, 3), tos = Words("abB", 0, 3);
+  for (bool ignoreCase : {false, true})
+    for (const auto& text : texts)
+      for (const auto& from : froms)
+        for (const auto& to : tos) {
+          std::string t = text;
+          if (ignoreCase) ReplaceAllText(t, from, to);
+          else ReplaceAll(t, from, to);
+          ASSERT_EQ(t, ventor::test::ReplaceByRule(text, from, to, ignoreCase))
+              << "'" << text << "' '" << from << "' -> '" << to << "' ignoreCase=" << ignoreCase;
+        }
 }
 
 TEST(Conversions, TextToIntAndBool) {
@@ -165,6 +194,29 @@ TEST_F(KeyValueFile, WriteCreatesAndFailsLoudly) {
   EXPECT_TRUE(WriteKeyValues({""}, {}, fresh));
   EXPECT_EQ(ReadFileBytes(fresh), "\r\n");
   EXPECT_THROW(WriteKeyValues({"a"}, {"b"}, (dir / "missing" / "f").string()), FileError);
+}
+
+TEST_F(KeyValueFile, AStaleTemporaryOfAKilledWriterIsNoObstacle) {
+  // A writer killed between writing its temporary file and the rename leaves it behind.
+  Write("Left=10\r\n");
+  const std::string stale = file + ".tmp0123456789ab";
+  std::ofstream(stale, std::ios::binary) << "Left=half a fi";
+  std::filesystem::create_directory(file + ".tmp0000000000ff");  // even a folder of that shape
+  EXPECT_EQ(ReadKeyValue("Left", file), "10");
+  EXPECT_TRUE(WriteKeyValues({"Left"}, {"20"}, file));
+  EXPECT_EQ(ReadFileBytes(file), "Left=20\r\n");
+  EXPECT_EQ(ReadFileBytes(stale), "Left=half a fi");
+}
+
+TEST_F(KeyValueFile, RefusesLineBreaksThatWouldForgeEntries) {
+  // "Path" holding "x\r\nLeft=0" would come back as two lines, the second one an entry of
+  // Left; nothing of such a call is written.
+  Write("Left=10\r\n");
+  for (auto [key, value] : {std::pair{"Path", "x\r\nLeft=0"}, {"Path", "x\nLeft=0"}, {"Path\rLeft", "0"}}) {
+    EXPECT_THROW(WriteKeyValues({"Top", key}, {"5", value}, file), FileError) << key;
+    EXPECT_EQ(ReadFileBytes(file), "Left=10\r\n");
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -48,3 +48,12 @@ TEST(DateTime, FormatsPatterns) {
   EXPECT_EQ(DateToStr(EncodeDate(2024, 3, 15), cz), "15.03.2024");
   EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 3, 15) * kMsPerDay, cz), "15.03.2024");
 }
+
+TEST(DateTime, FormatsEveryValueOfTheRange) {
+  // Expressions can produce any number as a date-time; it formats without overflowing.
+  FormatSettings cz = CzechFormats();
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", -1, cz), "1899-12-29 23:59:59.999");
+  EXPECT_EQ(FormatDateTime("dddd hh:nn:ss.zzz", INT64_MIN, cz), "\xFAter\xFD 16:47:04.192");
+  EXPECT_EQ(FormatDateTime("dddd hh:nn:ss.zzz", INT64_MAX, cz), "\xFAter\xFD 07:12:55.807");
+  EXPECT_EQ(DayOfWeek(-1), 6);
+}

@@ -1,0 +1,37 @@
+// .fr3 templates of any bytes: the reader gives a template or a TemplateError; a template
+// that reads has its band structure derived and its expressions compiled, and what the
+// writer makes of it is read again without error and writes the same.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "report/fr3.h"
+#include "report/template_bands.h"
+#include "report/template_expr.h"
+
+using namespace ventor;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<report::Diagnostic> diagnostics;
+  report::Template tmpl;
+  try {
+    tmpl = report::ReadTemplate(fuzz::AsText(data, size), &diagnostics);
+  } catch (const report::TemplateError& e) {
+    FUZZ_CHECK(e.what()[0] != '\0');
+    return 0;
+  }
+  for (const report::ReportPage& page : tmpl.pages) (void)report::DeriveBandStructure(page);
+  (void)report::CompileTemplate(tmpl);
+  const std::string written = report::WriteTemplate(tmpl);
+  report::Template again;
+  try {
+    again = report::ReadTemplate(written);
+  } catch (const report::TemplateError& e) {
+    std::fprintf(stderr, "the written template does not read: %s\n", e.what());
+    std::abort();
+  }
+  FUZZ_CHECK(report::WriteTemplate(again) == written);
+  return 0;
+}

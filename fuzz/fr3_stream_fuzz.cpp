@@ -1,0 +1,22 @@
+// The binary property streams of .fr3 files (PropData attributes) of any bytes, as bytes and
+// as the hexadecimal text the attributes hold.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "report/fr3_stream.h"
+
+using namespace ventor;
+using namespace ventor::report::fr3;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes = fuzz::AsText(data, size);
+  (void)ParsePropertyStream(bytes);
+  if (auto decoded = HexDecode(bytes)) {
+    FUZZ_CHECK(decoded->size() * 2 == bytes.size());
+    FUZZ_CHECK(HexDecode(HexEncode(*decoded)) == decoded);
+    (void)ParsePropertyStream(*decoded);
+  }
+  return 0;
+}

@@ -1,0 +1,29 @@
+#include "report/pdf_encrypt.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <string_view>
+
+#include "util/text_file.h"
+
+namespace ventor::report::detail {
+
+void EncryptPdfFile(const std::string& input, const std::string& output, const std::string& userPassword,
+                    const std::string& ownerPassword, const PdfPermissions& allow) {
+  QPDF pdf;
+  pdf.processFile(input.c_str());
+  QPDFWriter w(pdf);
+  w.setOutputMemory();
+  w.setR6EncryptionParameters(userPassword.c_str(), ownerPassword.c_str(), /*accessibility*/ true,
+                              /*extract*/ allow.copy, /*assemble*/ allow.modify, /*annotate and form*/ allow.annotate,
+                              /*form filling*/ allow.annotate, /*modify other*/ allow.modify,
+                              allow.print ? qpdf_r3p_full : qpdf_r3p_none, /*encrypt metadata*/ true);
+  w.write();
+  auto buffer = w.getBufferSharedPointer();
+  util::AtomicFile file(output);
+  file.write(std::string_view(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()));
+  file.commit(true);
+}
+
+}  // namespace ventor::report::detail

@@ -1,0 +1,52 @@
+#include "util/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "temp_dir.h"
+#include "util/U_Date.h"
+#include "util/XFiles.h"
+
+using namespace ventor::util;
+using ventor::test::TempDir;
+
+namespace {
+
+TEST(ReadFileBytes, RefusesWhatIsNoRegularFile) {
+  // A package, list or settings file that is a pipe would wait for a writer for ever, and a
+  // device such as /dev/zero would give bytes until memory runs out.
+  TempDir dir;
+  const std::string pipe = dir / "job.brex", device = dir / "zero.brex";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", device);
+  for (const std::string& path : {pipe, device}) {
+    EXPECT_THROW(ReadFileBytes(path), FileError) << path;
+    EXPECT_THROW(ReadLinesIfExists(path), FileError) << path;
+  }
+  EXPECT_THROW(ReadFileBytes(dir.path()), FileError);
+  EXPECT_EQ(GetFileSizeBytes(pipe), 0);
+  EXPECT_FALSE(FileDateText(pipe).empty());
+  const std::string plain = dir.Write("a.txt", "a\r\nb");
+  EXPECT_EQ(ReadLines(plain), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(AtomicFile, AFailedWriteLeavesTheTargetAndNoTemporary) {
+  TempDir dir;
+  const std::string target = dir.Write("out.pdf", "old");
+  {
+    AtomicFile file(target);
+    file.write("new, but never committed");
+    EXPECT_TRUE(FileExists(file.tempPath()));
+  }
+  EXPECT_EQ(TempDir::Read(target), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+  AtomicFile file(target);
+  file.write("new");
+  file.commit(false);
+  EXPECT_EQ(TempDir::Read(target), "new");
+}
+
+}  // namespace
