@@ -815,7 +815,6 @@ class Mapper {
     b.num("ColumnWidth", d.columnWidth);
     b.num("ColumnGap", d.columnGap);
     b.boolean("Vertical", d.vertical);
-    if (d.vertical) diags_.add(n.line, "Svislý pás " + d.name + " se tiskne jako vodorovný.");
     d.events = b.events();
     for (const Node& c : n.children) {
       if (StartsWith(c.name, "Tfrx") && !BandTypeFromElement(c.name)) {
