@@ -7,15 +7,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
 #include "package/globals.h"
+#include "package/loader.h"
 #include "package_gen.h"
 #include "resources/presenter.h"
-#include "util/U_String.h"
 #include "util/text_file.h"
 
 namespace {
@@ -40,10 +41,10 @@ double ResidentBytes() {
 
 // A package in memory as the loader holds it, with its structure blocks.
 struct Package {
-  std::vector<std::string> lines;
-  std::vector<std::pair<std::string, std::vector<std::string>>> blocks;
+  std::optional<util::TextLines> text;
+  package::PackageScan scan;
   int64_t rows = 0;
-  size_t bytes = 0;
+  const std::vector<std::string_view>& lines() const { return text->lines(); }
 };
 
 const Package& GetPackage(int invoices, int items) {
@@ -51,21 +52,8 @@ const Package& GetPackage(int invoices, int items) {
   auto [it, fresh] = cache.try_emplace({invoices, items});
   Package& p = it->second;
   if (!fresh) return p;
-  const std::string text = bench::GeneratePackage({invoices, items, 1, {}});
-  p.lines = util::SplitLines(text);
-  for (const std::string& l : p.lines) p.bytes += l.capacity() + sizeof(std::string);
-  bool structure = false;
-  for (const std::string& line : p.lines) {
-    std::string rest = line;
-    const std::string marker = util::UpperCaseAscii(util::ExtractBetween(rest, '[', ']', 0, 1));
-    if (marker == "[DATAAREA]") break;
-    if (!marker.empty()) structure = false;
-    if (structure && !line.empty()) p.blocks.back().second.push_back(line);
-    if (marker == "[STRUCTURETABLE]") {
-      p.blocks.push_back({rest, {}});
-      structure = true;
-    }
-  }
+  p.text.emplace(bench::GeneratePackage({invoices, items, 1, {}}));
+  p.scan = package::ScanPackage(p.lines());
   p.rows = static_cast<int64_t>(invoices) * (1 + items);
   return p;
 }
@@ -88,7 +76,7 @@ struct Workspace {
   void createTables(const Package& p) {
     package::Globals().selTables.clear();
     pool.ResetDatasets();
-    for (const auto& [name, lines] : p.blocks) pool.AddPackageTable(lines, name);
+    for (const package::StructureBlock& b : p.scan.blocks) pool.AddPackageTable(b.lines, b.name);
     pool.LinkMasterDetail("HLAVICKA", "POLOZKY", "IDH", "ID");
   }
   std::string dir;
@@ -106,7 +94,7 @@ void BM_LoadDataArea(benchmark::State& state) {
     w.createTables(p);
     const double before = ResidentBytes();
     state.ResumeTiming();
-    w.pool.LoadDataArea(p.lines, w.dir);
+    w.pool.LoadDataArea(p.lines(), w.dir);
     state.PauseTiming();
     growth = std::max(growth, ResidentBytes() - before);
     if (!package::Globals().LoadErrors.empty()) state.SkipWithError("the generated package produced load errors");
@@ -114,8 +102,7 @@ void BM_LoadDataArea(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * p.rows);
   state.counters["rows"] = static_cast<double>(p.rows);
-  state.counters["lines"] = static_cast<double>(p.lines.size());
-  state.counters["lines_MiB"] = static_cast<double>(p.bytes) / 1048576.0;
+  state.counters["lines"] = static_cast<double>(p.lines().size());
   state.counters["rss_growth_MiB"] = growth / 1048576.0;
 }
 
@@ -123,7 +110,7 @@ void BM_ReadDetails(benchmark::State& state) {
   const Package& p = GetPackage(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   Workspace w;
   w.createTables(p);
-  w.pool.LoadDataArea(p.lines, w.dir);
+  w.pool.LoadDataArea(p.lines(), w.dir);
   w.pool.OpenDatasets(true);
   report::DataSet* master = w.pool.find("HLAVICKA");
   report::DataSet* detail = w.pool.find("POLOZKY");

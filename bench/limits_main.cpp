@@ -145,7 +145,7 @@ std::string Tables(const std::string& file, std::string folder) {
   package::TdmFF pool(database);
   pool.ResetDatasets();
   pool.AddPackageTable(structure, "T");
-  pool.LoadDataArea(area, folder);
+  pool.LoadDataArea(util::Views(area), folder);
   pool.OpenDatasets(true);
   int64_t rows = 0;
   if (report::DataSet* d = pool.find("T"))

@@ -11,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ventor;
-  const std::vector<std::string> lines =
-      util::SplitLines(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::vector<std::string_view> lines =
+      util::SplitLineViews(std::string_view(reinterpret_cast<const char*>(data), size));
   const package::PackageScan scan = package::ScanPackage(lines);
   package::ParseLinks(scan.linkList);
   std::vector<std::string> created;

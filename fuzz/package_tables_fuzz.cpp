@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const package::StructureError&) {
     return 0;
   }
-  world.pool.LoadDataArea(area, world.dir.path());
+  world.pool.LoadDataArea(util::Views(area), world.dir.path());
   world.pool.OpenDatasets(true);
   if (report::DataSet* d = world.pool.find("T"))
     for (d->first(); !d->eof(); d->next())

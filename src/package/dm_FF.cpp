@@ -313,7 +313,7 @@ void TdmFF::LoadFieldFromFile(db::Table& table, std::string_view columnName, std
   }
 }
 
-void TdmFF::LoadDataArea(const std::vector<std::string>& lines, const std::string& packageDir) {
+void TdmFF::LoadDataArea(const std::vector<std::string_view>& lines, const std::string& packageDir) {
   resources::ShowMess("Vytvoření náhledu", static_cast<int>(std::min<size_t>(lines.size(), INT32_MAX)));
   resources::SetMessColor(kProgressColor);
   ProgramState& g = Globals();
@@ -329,7 +329,7 @@ void TdmFF::LoadDataArea(const std::vector<std::string>& lines, const std::strin
   };
 
   ColumnLine column;
-  for (const std::string& line : lines) {
+  for (std::string_view line : lines) {
     resources::StepMess();
     const DataAreaMarker marker = MarkerOf(line);
     if (marker.dataArea) inData = true;

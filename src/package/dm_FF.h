@@ -66,7 +66,7 @@ class TdmFF : public report::DataSetProvider {
   bool AddPackageTable(const std::vector<std::string>& structureLines, const std::string& tableName);
   // Fills the TSelTable tables from the data area of the package's lines, with the progress
   // window open. packageDir is where the files of "{C}path" lines are looked for first.
-  void LoadDataArea(const std::vector<std::string>& lines, const std::string& packageDir);
+  void LoadDataArea(const std::vector<std::string_view>& lines, const std::string& packageDir);
 
   // Assigns a column of the started row from text; on failure adds the load error line.
   static bool SetFieldText(db::Table& table, std::string_view columnName, std::string_view value,

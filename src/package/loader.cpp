@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "package/dm_FF.h"
@@ -26,7 +27,7 @@ struct Marked {
   bool is(std::string_view word) const { return marker.find(word) != std::string::npos; }
 };
 
-Marked Mark(const std::string& line) {
+Marked Mark(std::string_view line) {
   Marked m;
   m.rest = line;
   if (line.find('[') != std::string::npos)
@@ -68,18 +69,18 @@ LoadOutcome Stop(LoadOutcome out, Result result, const std::string& key, const s
 
 }  // namespace
 
-PackageScan ScanPackage(const std::vector<std::string>& lines) {
+PackageScan ScanPackage(const std::vector<std::string_view>& lines) {
   PackageScan scan;
   bool inStructure = false, inTemplate = false;
   StructureBlock block;
-  for (const std::string& line : lines) {
+  for (std::string_view line : lines) {
     const Marked m = Mark(line);
     if (m.is("[DATAAREA]")) break;
     if (m.is("[STRUCTURETABLE]")) inStructure = false;
     if (m.is("[TABLENAME]")) scan.tableList = m.rest;
     if (m.is("[MASTER]")) scan.linkList = m.rest;
-    if (inStructure && !line.empty()) block.lines.push_back(line);
-    if (inTemplate && !m.is("[END_FR3]")) scan.templateLines.push_back(line);
+    if (inStructure && !line.empty()) block.lines.emplace_back(line);
+    if (inTemplate && !m.is("[END_FR3]")) scan.templateLines.emplace_back(line);
     if (m.is("[FR3]")) {
       scan.hasTemplate = true;
       inTemplate = true;
@@ -167,7 +168,9 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
     g.tempPackageDir = g.packageTempDir;
     ctx.database.RestartDatabase();
 
-    const std::vector<std::string> lines = util::ReadLines(path);
+    // The package's text is needed until its data area is stored, not during the fill.
+    std::optional<util::TextLines> packageText = util::TextLines::Read(path);
+    const std::vector<std::string_view>& lines = packageText->lines();
     ctx.pool.ResetDatasets();
     const PackageScan scan = ScanPackage(lines);
     g.selArray.back().tableNames = scan.tableList;
@@ -191,6 +194,7 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
     }
     ctx.host.Repaint();
     ctx.pool.LoadDataArea(lines, dir);
+    packageText.reset();
 
     // The template goes where the package's tables are: the temporary package folder of
     // this computer (also when the program folder is on the network).

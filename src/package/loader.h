@@ -82,7 +82,7 @@ struct PackageScan {
 };
 
 // Scans the lines of a package (any bytes) up to "[DATAAREA]".
-PackageScan ScanPackage(const std::vector<std::string>& lines);
+PackageScan ScanPackage(const std::vector<std::string_view>& lines);
 // The links of a "[Master]" text: links separated by ",", fields by "‡".
 std::vector<PackageLink> ParseLinks(std::string linkList);
 // The created tables (names in upper case) that the "[TableName]" text does not name; its

@@ -70,21 +70,46 @@ std::string ReadFileBytes(const std::string& path) {
   return data;
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
+namespace {
+
+// Calls add(line) for every line of text, as SplitLines splits them.
+template <class Add>
+void ForEachLine(std::string_view text, Add&& add) {
   size_t start = 0;
   const size_t n = text.size();
   for (size_t i = 0; i < n; ++i) {
-    char c = text[i];
+    const char c = text[i];
     if (c == '\r' || c == '\n') {
-      lines.emplace_back(text.substr(start, i - start));
+      add(text.substr(start, i - start));
       if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
       start = i + 1;
     }
   }
-  if (start < n) lines.emplace_back(text.substr(start));
+  if (start < n) add(text.substr(start));
+}
+
+}  // namespace
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
+
+std::vector<std::string_view> SplitLineViews(std::string_view text) {
+  std::vector<std::string_view> lines;
+  ForEachLine(text, [&](std::string_view line) { lines.push_back(line); });
+  return lines;
+}
+
+std::vector<std::string_view> Views(const std::vector<std::string>& lines) {
+  return {lines.begin(), lines.end()};
+}
+
+TextLines::TextLines(std::string bytes)
+    : bytes_(std::make_unique<const std::string>(std::move(bytes))), lines_(SplitLineViews(*bytes_)) {}
+
+TextLines TextLines::Read(const std::string& path) { return TextLines(ReadFileBytes(path)); }
 
 std::vector<std::string> ReadLinesIfExists(const std::string& path) {
   if (!FileExists(path)) return {};

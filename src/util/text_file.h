@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +32,26 @@ std::string ReadFileBytes(const std::string& path);
 
 // Splits text into lines at CR LF, LF or CR. A line end at the very end adds no empty line.
 std::vector<std::string> SplitLines(std::string_view text);
+// The same lines as views into text.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
+// Views of lines held elsewhere (they point into lines).
+std::vector<std::string_view> Views(const std::vector<std::string>& lines);
+
+// The lines of a file, split as SplitLines splits them, held as views into the file's bytes:
+// two allocations however many lines, so that a package of millions of lines takes little
+// more memory than its bytes. Moving keeps the views valid.
+class TextLines {
+ public:
+  explicit TextLines(std::string bytes);
+  // Throws FileError as ReadFileBytes does.
+  static TextLines Read(const std::string& path);
+
+  const std::vector<std::string_view>& lines() const { return lines_; }
+
+ private:
+  std::unique_ptr<const std::string> bytes_;
+  std::vector<std::string_view> lines_;
+};
 // Reads a file as lines; a missing file gives no lines, an unreadable one throws FileError.
 std::vector<std::string> ReadLinesIfExists(const std::string& path);
 // Reads a file as lines; a missing or unreadable file throws FileError.

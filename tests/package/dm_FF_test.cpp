@@ -365,7 +365,7 @@ TEST_F(DataAreaTest, BytesOfAnyKindNeverBreakTheLoad) {
     }
     std::vector<std::string> lines = {"[DATAAREA]", "[TABLE]<T>"};
     for (int k = 0; k < 30; ++k) lines.push_back(randomLine(prefixes[4 + rng() % 5]));
-    pool_.LoadDataArea(lines, dir_.path());
+    pool_.LoadDataArea(ventor::util::Views(lines), dir_.path());
     pool_.OpenDatasets(true);
     report::DataSet* d = pool_.find("T");
     ASSERT_TRUE(d);
@@ -382,7 +382,7 @@ TEST_F(DataAreaTest, LongValuesLoadQuickly) {
   Globals().selTables.clear();
   pool_.ResetDatasets();
   pool_.AddPackageTable(Cp({"FIELD=M,FFTBLOBMEMO,0,0,F,x", "FIELD=S,FFTSHORTSTRING,3,0,F,x"}), "T");
-  pool_.LoadDataArea(lines, dir_.path());
+  pool_.LoadDataArea(ventor::util::Views(lines), dir_.path());
   pool_.OpenDatasets(true);
   report::DataSet* d = pool_.find("T");
   ASSERT_TRUE(d);

@@ -65,11 +65,11 @@ std::vector<std::vector<Value>> TableRows(const std::string& upperName) {
 }  // namespace
 
 TEST(ScanPackage, CollectsTablesLinksBlocksAndTemplate) {
-  const PackageScan scan = ScanPackage(Cp({
+  const PackageScan scan = ScanPackage(util::Views(Cp({
       "[EXTPROGRAM]DAVoda", "[TableName]A,B", "[Master]A‡B‡IDA‡ID", "[FR3]", "<?xml?>", "<r>[tablename]x</r>",
       "[end_fr3]", "[STRUCTURETABLE]A", "FIELD=ID,FFTINT32,10,0,T,x", "", "[STRUCTURETABLE]B",
       "FIELD=IDA,FFTINT32,10,0,T,x", "[DATAAREA]", "[TABLE]<A>", "<ID>[MASTER]x", "[STRUCTURETABLE]C",
-      "FIELD=Z,FFTINT32,10,0,T,x"}));
+      "FIELD=Z,FFTINT32,10,0,T,x"})));
   // A marker inside the template counts as on any line before the data area.
   EXPECT_EQ(scan.tableList, "<r>x</r>");
   EXPECT_EQ(scan.linkList, util::Utf8ToCp1250("A‡B‡IDA‡ID"));
@@ -83,13 +83,13 @@ TEST(ScanPackage, CollectsTablesLinksBlocksAndTemplate) {
 }
 
 TEST(ScanPackage, MarkersAreFoundWithoutRegardToCaseAndInAnyBytes) {
-  PackageScan scan = ScanPackage(Cp({"x[tablename]T1,", "[fr3]", "a", "[End_Fr3] tail", "]x[structuretable]T1",
-                                     "FIELD=A,FFTINT32,10,0,T,x"}));
+  PackageScan scan = ScanPackage(util::Views(Cp({"x[tablename]T1,", "[fr3]", "a", "[End_Fr3] tail",
+                                                 "]x[structuretable]T1", "FIELD=A,FFTINT32,10,0,T,x"})));
   EXPECT_EQ(scan.tableList, "xT1,");
   EXPECT_EQ(scan.templateLines, std::vector<std::string>{"a"});
   // "]" before "[" gives no marker: the line is no structure line.
   EXPECT_TRUE(scan.blocks.empty());
-  scan = ScanPackage({std::string("\0[\x87]\xff", 5), "[", "]", "[[]]"});
+  scan = ScanPackage({std::string_view("\0[\x87]\xff", 5), "[", "]", "[[]]"});
   EXPECT_FALSE(scan.hasTemplate);
 }
 

@@ -70,7 +70,7 @@ class PackageTest : public ::testing::Test {
       std::string ix = ventor::util::CutToken(link, "\x87"), mf = ventor::util::CutToken(link, "\x87");
       pool_.LinkMasterDetail(m, d, ix, mf);
     }
-    pool_.LoadDataArea(lines, dir_.path());
+    pool_.LoadDataArea(ventor::util::Views(lines), dir_.path());
     pool_.OpenDatasets(true);
   }
 

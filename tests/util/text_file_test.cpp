@@ -33,6 +33,28 @@ TEST(ReadFileBytes, RefusesWhatIsNoRegularFile) {
   EXPECT_EQ(ReadLines(plain), (std::vector<std::string>{"a", "b"}));
 }
 
+TEST(TextLines, SplitsAsSplitLinesAndStaysValidWhenMoved) {
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\rc\r\n\r\nd", {"a", "b", "c", "", "d"}},
+      {"\r\r\n\n", {"", "", ""}},
+      {std::string("x\0y\n", 4), {std::string("x\0y", 3)}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
+    // Short texts sit inside a string object; the lines must not point there.
+    std::vector<TextLines> moved;
+    moved.push_back(TextLines(c.text));
+    moved.emplace_back(std::string(100, 'z'));
+    EXPECT_EQ(std::vector<std::string>(moved[0].lines().begin(), moved[0].lines().end()), c.lines) << c.text;
+  }
+}
+
 TEST(AtomicFile, AFailedWriteLeavesTheTargetAndNoTemporary) {
   TempDir dir;
   const std::string target = dir.Write("out.pdf", "old");
