@@ -11,9 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ventor;
-  const std::vector<std::string_view> lines =
-      util::SplitLineViews(std::string_view(reinterpret_cast<const char*>(data), size));
-  const package::PackageScan scan = package::ScanPackage(lines);
+  const std::vector<std::string> lines =
+      util::SplitLines(std::string_view(reinterpret_cast<const char*>(data), size));
+  const package::PackageScan scan = package::ScanPackage(util::Views(lines));
   package::ParseLinks(scan.linkList);
   std::vector<std::string> created;
   for (const package::StructureBlock& b : scan.blocks) created.push_back(util::UpperCaseCp1250(b.name));
