@@ -262,6 +262,9 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
   styles.push_back(base);
 
   // 1. Characters with their styles; paragraphs end at CR LF, LF or CR (and <br>).
+  // The text is verbatim when every character stands in the input as its own UTF-8 bytes,
+  // one after another, lines ending at LF: then texts are copied from the input in one piece.
+  bool verbatim = true;
   {
     auto& stack = sc.stack;
     stack.assign(1, base);
@@ -273,12 +276,14 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
       if (c == '\r' || c == '\n') {
         i += (c == '\r' && i + 1 < input.size() && input[i + 1] == '\n') ? 2 : 1;
         chars.push_back({kParagraph, src, cur, 0, 0, 0});
+        if (c == '\r') verbatim = false;
         continue;
       }
       char32_t cp = 0;
       if (fmt.allowHtml && c == '<') {
         bool br = false;
         if (parseTag(input, i, stack, br)) {
+          verbatim = false;
           if (br) chars.push_back({kParagraph, src, cur, 0, 0, 0});
           if (!(stack.back() == styles[cur])) {
             auto it = std::find(styles.begin(), styles.end(), stack.back());
@@ -293,10 +298,16 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
       }
       if (fmt.allowHtml && c == '&' && parseEntity(input, i, cp)) {
         chars.push_back({cp, src, cur, 0, 0, 0});
+        verbatim = false;
         continue;
       }
       cp = decodeUtf8(input, i);
-      if (cp == 0xAD || cp == 0xFEFF || (cp < 0x20 && cp != U'\t') || (cp >= 0x7F && cp < 0xA0)) continue;  // invisible
+      if (cp == 0xAD || cp == 0xFEFF || (cp < 0x20 && cp != U'\t') || (cp >= 0x7F && cp < 0xA0)) {  // invisible
+        verbatim = false;
+        continue;
+      }
+      // A tab is drawn as a space; bytes that are no UTF-8 stand for U+FFFD.
+      if (cp == U'\t' || i - src != util::Utf8Length(cp)) verbatim = false;
       chars.push_back({cp, src, cur, 0, 0, 0});
     }
     // A last line end closes the last line; it does not open an empty one.
@@ -453,6 +464,13 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
     }
     if (sp.firstOfParagraph) x += fmt.paragraphGap;
     const float baseline = line.top + ascent;
+    // A verbatim line's text is the input's bytes from its first to its last character.
+    const uint32_t lineSrc = sp.start < sp.end ? chars[sp.start].src : 0;
+    const uint32_t lineBase = static_cast<uint32_t>(out.text.size());
+    if (verbatim && sp.start < sp.end) {
+      const Char& last = chars[sp.end - 1];
+      out.text.append(input.substr(lineSrc, last.src + util::Utf8Length(last.cp) - lineSrc));
+    }
     LayoutRun* run = nullptr;
     uint16_t runStyle = 0xFFFF;
     for (size_t k = sp.start; k < sp.end; ++k) {
@@ -467,7 +485,7 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
         r.sizePx = sizeOf(s);
         r.baseline = baseline + (s.script < 0 ? baseSize * 0.15f : s.script > 0 ? -baseSize * 0.35f : 0.0f);
         r.glyphStart = static_cast<uint32_t>(out.glyphs.size());
-        r.textStart = static_cast<uint32_t>(out.text.size());
+        r.textStart = verbatim ? lineBase + (c.src - lineSrc) : static_cast<uint32_t>(out.text.size());
         out.runs.push_back(r);
         run = &out.runs.back();
         runStyle = c.style;
@@ -478,9 +496,13 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
       }
       out.glyphs.push_back(c.glyph);
       out.xs.push_back(x);
-      util::AppendUtf8(out.text, c.cp == '\t' ? U' ' : c.cp);
+      if (verbatim) {
+        run->textLength = lineBase + (c.src + static_cast<uint32_t>(util::Utf8Length(c.cp)) - lineSrc) - run->textStart;
+      } else {
+        util::AppendUtf8(out.text, c.cp == '\t' ? U' ' : c.cp);
+        run->textLength = static_cast<uint32_t>(out.text.size()) - run->textStart;
+      }
       ++run->glyphCount;
-      run->textLength = static_cast<uint32_t>(out.text.size()) - run->textStart;
       x += c.advance;
       if (isSpace(c.cp)) x += spaceExtra;
     }
@@ -492,9 +514,13 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
   (void)lastFacePtr;
 
   // 5. Plain text: every character, paragraphs and wrapped lines as the input has them.
-  for (const Char& c : chars) {
-    if (c.cp == kParagraph) out.plainText += '\n';
-    else util::AppendUtf8(out.plainText, c.cp);
+  if (verbatim) {
+    out.plainText.assign(input.substr(0, input.ends_with('\n') ? input.size() - 1 : input.size()));
+  } else {
+    for (const Char& c : chars) {
+      if (c.cp == kParagraph) out.plainText += '\n';
+      else util::AppendUtf8(out.plainText, c.cp);
+    }
   }
 
   const size_t nLines = out.lines.size();

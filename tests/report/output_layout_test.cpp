@@ -247,6 +247,27 @@ TEST(TextLayoutHtml, NowrapKeepsWordsTogetherAndRemainderReopensTags) {
   EXPECT_EQ(s.remainder, "<b>two</b>");
 }
 
+TEST(TextLayoutText, CopiedFromTheInputOrBuiltCharacterByCharacterAlike) {
+  // Texts with LF line ends are copied from the input; CR LF (or a tag) makes the layout
+  // build them character by character. Lines, runs and the plain text must not differ.
+  TextFormat f = arial();
+  f.allowHtml = true;
+  for (const char* lf : {"Příliš žluťoučký kůň úpěl ďábelské ódy\nа ещё\u2600 znak", "a\n\nb c d e f g\n",
+                         "\n", "x", "a\u2600b\u2600\u2600 konec"}) {
+    std::string crlf;
+    for (const char* c = lf; *c; ++c) crlf += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
+    const TextLayout a = layoutText(lf, f, 60, 1000), b = layoutText(crlf, f, 60, 1000);
+    EXPECT_EQ(lineTexts(a), lineTexts(b)) << lf;
+    EXPECT_EQ(a.text, b.text) << lf;
+    EXPECT_EQ(a.plainText, b.plainText) << lf;
+    ASSERT_EQ(a.runs.size(), b.runs.size()) << lf;
+    for (size_t r = 0; r < a.runs.size(); ++r) {
+      EXPECT_EQ(a.runs[r].textStart, b.runs[r].textStart) << lf;
+      EXPECT_EQ(a.runs[r].textLength, b.runs[r].textLength) << lf;
+    }
+  }
+}
+
 TEST(TextLayoutSplit, AddTextTakesOnlyTheLinesAsked) {
   TextFormat f = arial();
   TextLayout l = layoutText("one\ntwo\nthree", f, 200, 1000);
