@@ -131,12 +131,15 @@ std::string Fill(const std::string& file, long rows, const std::string& out) {
 }
 
 std::string Tables(const std::string& file, std::string folder) {
-  const std::vector<std::string> lines = util::ReadLines(file);
-  std::vector<std::string> structure, area = {"[DATAAREA]", "[TABLE]<T>"};
+  // The data lines stay in the file's bytes, as the loader holds a package.
+  const util::TextLines text = util::TextLines::Read(file);
+  std::vector<std::string> structure;
+  std::vector<std::string_view> area = {"[DATAAREA]", "[TABLE]<T>"};
   bool inArea = false;
-  for (const std::string& l : lines) {
+  for (std::string_view l : text.lines()) {
     if (l.empty()) inArea = true;
-    (inArea ? area : structure).push_back(l);
+    if (inArea) area.push_back(l);
+    else structure.emplace_back(l);
   }
   if (folder.empty()) folder = util::ExtractFilePath(file);
   package::Globals().tempPackageDir = util::IncludeTrailingSlash(folder);
@@ -145,7 +148,7 @@ std::string Tables(const std::string& file, std::string folder) {
   package::TdmFF pool(database);
   pool.ResetDatasets();
   pool.AddPackageTable(structure, "T");
-  pool.LoadDataArea(util::Views(area), folder);
+  pool.LoadDataArea(area, folder);
   pool.OpenDatasets(true);
   int64_t rows = 0;
   if (report::DataSet* d = pool.find("T"))
