@@ -23,14 +23,6 @@ namespace {
 
 using namespace ventor;
 
-class NoProgress : public resources::ProgressPresenter {
- public:
-  void Open(const std::string&, int, int) override {}
-  void SetPosition(int, int) override {}
-  void SetBarColor(int, uint32_t) override {}
-  void Close() override {}
-};
-
 // Resident memory of the process in bytes.
 double ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
@@ -80,7 +72,7 @@ struct Workspace {
     pool.LinkMasterDetail("HLAVICKA", "POLOZKY", "IDH", "ID");
   }
   std::string dir;
-  NoProgress progress;
+  resources::NoProgress progress;
   package::TdmFFdatabase database;
   package::TdmFF pool{database};
 };

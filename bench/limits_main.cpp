@@ -50,13 +50,9 @@ using namespace ventor;
   std::exit(2);
 }
 
-class Quiet : public resources::MessagePresenter, public resources::ProgressPresenter {
+class Quiet : public resources::MessagePresenter {
  public:
   int ShowBox(const std::string&, const std::string&, unsigned) override { return resources::IDOK; }
-  void Open(const std::string&, int, int) override {}
-  void SetPosition(int, int) override {}
-  void SetBarColor(int, uint32_t) override {}
-  void Close() override {}
 };
 
 std::string Settings(const std::string& file) {
@@ -162,8 +158,9 @@ std::string Tables(const std::string& file, std::string folder) {
 int main(int argc, char** argv) {
   if (argc < 3) Usage();
   Quiet quiet;
+  resources::NoProgress noProgress;
   resources::SetMessagePresenter(&quiet);
-  resources::SetProgressPresenter(&quiet);
+  resources::SetProgressPresenter(&noProgress);
   const std::string what = argv[1];
   auto arg = [&](int i) -> std::string { return i < argc ? argv[i] : std::string(); };
   try {

@@ -21,14 +21,6 @@
 
 namespace ventor::fuzz {
 
-class QuietProgress : public resources::ProgressPresenter {
- public:
-  void Open(const std::string&, int, int) override {}
-  void SetPosition(int, int) override {}
-  void SetBarColor(int, uint32_t) override {}
-  void Close() override {}
-};
-
 // A program folder with its working folders, settings of its own and the data modules.
 struct PackageHome {
   PackageHome() : store(util::FileRegistryStore::InFolder(home / "registry")) {
@@ -47,7 +39,7 @@ struct PackageHome {
   test::TempDir home;
   util::FileRegistryStore store;
   QuietMessages messages;
-  QuietProgress progress;
+  resources::NoProgress progress;
   package::TdmFFdatabase database;
   package::TdmFF pool{database};
   package::TdmFR fr;

@@ -23,13 +23,4 @@ class ConsoleConversionView : public package::ConversionView {
   int max_ = -1, position_ = 0;
 };
 
-// Shows no progress: the package loads of a list conversion, whose progress is the list's.
-class NoProgress : public resources::ProgressPresenter {
- public:
-  void Open(const std::string&, int, int) override {}
-  void SetPosition(int, int) override {}
-  void SetBarColor(int, uint32_t) override {}
-  void Close() override {}
-};
-
 }  // namespace ventor::cli

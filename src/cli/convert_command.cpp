@@ -254,7 +254,7 @@ int ConvertList(Program& program, const Options& o) {
     return kExitUsage;
   }
   ConsoleConversionView view;
-  NoProgress quiet;
+  resources::NoProgress quiet;
   resources::ProgressPresenter* previous = resources::SetProgressPresenter(&quiet);
   const std::string list = Absolute(o.list);
   const std::string dir = util::ExtractFilePath(list), file = util::ExtractFileName(list);
@@ -296,7 +296,7 @@ int RunConvert(Program& program, const Options& options) {
 
 int RunConvertWorker(Program& program, const Options& o) {
   NoView view;
-  NoProgress quiet;
+  resources::NoProgress quiet;
   resources::SetProgressPresenter(&quiet);
   if (o.list.empty() || !o.outSubfolder || !package::StartConversion(view, *o.outSubfolder)) return kExitUsage;
 

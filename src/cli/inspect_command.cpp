@@ -204,7 +204,7 @@ int RunInspect(Program& program, const Options& options) {
     std::fprintf(stderr, "ventorctl: inspect potřebuje právě jeden balíček.\n\n%s", UsageText());
     return kExitUsage;
   }
-  NoProgress quiet;
+  resources::NoProgress quiet;
   resources::ProgressPresenter* previousProgress = resources::SetProgressPresenter(&quiet);
   const std::string path = ResolvePackagePath(options.positional[0]);
   const std::string fileName = util::ExtractFileName(path);

@@ -111,6 +111,18 @@ void px(std::string& out, float v) {
   out += "px";
 }
 
+// "left:..;top:..;width:..;height:.." of a box in page px.
+void cssBox(std::string& out, float x, float y, float w, float h) {
+  out += "left:";
+  px(out, x);
+  out += ";top:";
+  px(out, y);
+  out += ";width:";
+  px(out, w);
+  out += ";height:";
+  px(out, h);
+}
+
 std::string cssColor(Argb c) {
   char b[16];
   std::snprintf(b, sizeof b, "#%06X", c & 0xFFFFFF);
@@ -270,14 +282,8 @@ std::string exportHtmlString(const PreparedReport& report) {
     out += "\">\n";
     for (const PageObject& o : page->objects) {
       if (const auto* fill = std::get_if<RectItem>(&o)) {
-        out += "<div class=\"o\" style=\"left:";
-        px(out, fill->rect.x);
-        out += ";top:";
-        px(out, fill->rect.y);
-        out += ";width:";
-        px(out, fill->rect.w);
-        out += ";height:";
-        px(out, fill->rect.h);
+        out += "<div class=\"o\" style=\"";
+        cssBox(out, fill->rect.x, fill->rect.y, fill->rect.w, fill->rect.h);
         out += ";background:" + cssColor(fill->color) + "\"></div>\n";
       } else if (const auto* t = std::get_if<TextItem>(&o)) {
         const Affine m = textTransform(*t);
@@ -370,22 +376,10 @@ std::string exportHtmlString(const PreparedReport& report) {
         RectF src = pic->source;
         if (src.w <= 0 || src.h <= 0) src = {0, 0, static_cast<float>(data->width), static_cast<float>(data->height)};
         const float sx = pic->dest.w / src.w, sy = pic->dest.h / src.h;
-        out += "<div class=\"o\" style=\"left:";
-        px(out, pic->dest.x);
-        out += ";top:";
-        px(out, pic->dest.y);
-        out += ";width:";
-        px(out, pic->dest.w);
-        out += ";height:";
-        px(out, pic->dest.h);
-        out += "\"><img class=\"p\" style=\"left:";
-        px(out, -src.x * sx);
-        out += ";top:";
-        px(out, -src.y * sy);
-        out += ";width:";
-        px(out, static_cast<float>(data->width) * sx);
-        out += ";height:";
-        px(out, static_cast<float>(data->height) * sy);
+        out += "<div class=\"o\" style=\"";
+        cssBox(out, pic->dest.x, pic->dest.y, pic->dest.w, pic->dest.h);
+        out += "\"><img class=\"p\" style=\"";
+        cssBox(out, -src.x * sx, -src.y * sy, static_cast<float>(data->width) * sx, static_cast<float>(data->height) * sy);
         out += "\" alt=\"\" src=\"data:";
         out += mime;
         out += ";base64,";

@@ -37,6 +37,15 @@ class ProgressPresenter {
   virtual void Close() = 0;
 };
 
+// Shows no progress: work whose progress is shown elsewhere, or nowhere (tools, benchmarks).
+class NoProgress : public ProgressPresenter {
+ public:
+  void Open(const std::string&, int, int) override {}
+  void SetPosition(int, int) override {}
+  void SetBarColor(int, uint32_t) override {}
+  void Close() override {}
+};
+
 // The console's transient line on standard error, where progress is drawn in place. It is
 // drawn only when standard error is a terminal, and cleared before a message is written, so
 // that messages stand on lines of their own.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "package_text.h"
 #include "temp_dir.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
@@ -70,15 +71,7 @@ class CliTest : public ::testing::Test {
   // Writes a package given as UTF-8 text with LF line ends into the package folder: CR LF,
   // code page 1250, and the embedded template in UTF-8, as the source programs write it.
   std::string WritePackage(const std::string& name, const std::string& utf8) {
-    std::string out;
-    bool inTemplate = false;
-    for (const std::string& line : ventor::util::SplitLines(utf8)) {
-      const std::string upper = ventor::util::UpperCaseAscii(line);
-      if (upper == "[END_FR3]") inTemplate = false;
-      out += (inTemplate ? line : ventor::util::Utf8ToCp1250(line)) + "\r\n";
-      if (upper == "[FR3]") inTemplate = true;
-    }
-    return home_.Write("brex/" + name, out);
+    return home_.Write("brex/" + name, ventor::test::PackageBytes(utf8));
   }
   std::string CopyFixture(const std::string& fixture, const std::string& name) {
     return home_.Write("brex/" + name, ventor::test::TempDir::Read(std::string(VENTOR_SOURCE_DIR) +

@@ -15,6 +15,7 @@
 #include "package/globals.h"
 #include "package/loader.h"
 #include "scripted_presenter.h"
+#include "package_text.h"
 #include "temp_dir.h"
 #include "util/U_Registry.h"
 #include "util/U_String.h"
@@ -63,31 +64,14 @@ class HomeTest : public ::testing::Test {
   // source program writes it: CR LF, code page 1250, and the embedded template, an .fr3
   // file's lines, in UTF-8. Returns its file name.
   std::string WritePackage(const std::string& name, const std::string& utf8) {
-    std::string out;
-    bool inTemplate = false;
-    for (const std::string& line : ventor::util::SplitLines(utf8)) {
-      const std::string upper = ventor::util::UpperCaseAscii(line);
-      if (upper == "[END_FR3]") inTemplate = false;
-      out += (inTemplate ? line : ventor::util::Utf8ToCp1250(line)) + "\r\n";
-      if (upper == "[FR3]") inTemplate = true;
-    }
-    home_.Write("brex/" + name, out);
+    home_.Write("brex/" + name, ventor::test::PackageBytes(utf8));
     return name;
   }
   // A package of tests/fixtures/packages as UTF-8 text with LF line ends (the inverse of
   // WritePackage).
   static std::string Fixture(const std::string& name) {
-    const std::string bytes =
-        ventor::test::TempDir::Read(std::string(VENTOR_SOURCE_DIR) + "/tests/fixtures/packages/" + name);
-    std::string out;
-    bool inTemplate = false;
-    for (const std::string& line : ventor::util::SplitLines(bytes)) {
-      const std::string upper = ventor::util::UpperCaseAscii(line);
-      if (upper == "[END_FR3]") inTemplate = false;
-      out += (inTemplate ? line : ventor::util::Cp1250ToUtf8(line)) + "\n";
-      if (upper == "[FR3]") inTemplate = true;
-    }
-    return out;
+    return ventor::test::PackageText(
+        ventor::test::TempDir::Read(std::string(VENTOR_SOURCE_DIR) + "/tests/fixtures/packages/" + name));
   }
 
   ventor::package::LoadOutcome Load(const std::string& name, uint8_t type = ventor::package::kLoadOnly) {
