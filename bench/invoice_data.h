@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "report/value.h"
+#include "util/value.h"
 #include "util/datetime.h"
 
 namespace ventor::bench {
 
 struct InvoiceData {
-  std::vector<std::vector<report::Value>> headers;  // ID, Cislo, Datum, Odberatel
-  std::vector<std::vector<report::Value>> items;    // IDH, Text, Mnozstvi, Cena
+  std::vector<std::vector<util::Value>> headers;  // ID, Cislo, Datum, Odberatel
+  std::vector<std::vector<util::Value>> items;    // IDH, Text, Mnozstvi, Cena
 };
 
 inline std::string clip40(std::string s) {
@@ -71,9 +71,9 @@ inline InvoiceData GenerateInvoices(int headers, int itemsPerHeader) {
     const std::string form = pick(rnd, kForms);
     std::string customer = pick(rnd, kFirms) + " " + pick(rnd, kNames) + (form.empty() ? "" : " " + form) + ", " +
                            pick(rnd, kTowns);
-    d.headers.push_back({report::Value(int64_t{i}), report::Value(std::string(number)),
-                         report::Value(report::Date{day0 + static_cast<int32_t>((i * 365LL) / headers)}),
-                         report::Value(clip40(customer))});
+    d.headers.push_back({util::Value(int64_t{i}), util::Value(std::string(number)),
+                         util::Value(util::Date{day0 + static_cast<int32_t>((i * 365LL) / headers)}),
+                         util::Value(clip40(customer))});
     for (int k = 0; k < itemsPerHeader; ++k) {
       std::string text = pick(rnd, kItems);
       const double r = unit(rnd);
@@ -83,8 +83,8 @@ inline InvoiceData GenerateInvoices(int headers, int itemsPerHeader) {
       if (unit(rnd) < 0.7) quantity = static_cast<double>(1 + rnd() % 50);
       else quantity = static_cast<double>(1 + rnd() % 9999) / 100.0;
       const int64_t cents = std::llround(std::exp(unit(rnd) * std::log(250000.0)) * 100);
-      d.items.push_back({report::Value(int64_t{i}), report::Value(std::move(text)), report::Value(quantity),
-                         report::Value(report::Currency{cents * 100})});
+      d.items.push_back({util::Value(int64_t{i}), util::Value(std::move(text)), util::Value(quantity),
+                         util::Value(util::Currency{cents * 100})});
     }
   }
   return d;

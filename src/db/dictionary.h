@@ -50,7 +50,7 @@ enum class FieldType : int {
 
 bool IsFieldType(int number);
 
-// How a field's values are held, which is also how report::Value carries them.
+// How a field's values are held, which is also how util::Value carries them.
 enum class ValueKind { Boolean, Integer, Float, Currency, Date, Time, DateTime, Text, Memo, Bytes };
 ValueKind KindOf(FieldType t);
 bool IsIntegerType(FieldType t);

@@ -12,7 +12,7 @@ namespace ventor::db {
 
 namespace {
 
-const report::Value kNull;
+const util::Value kNull;
 
 // Field names of a list such as "IDH;Poradi", blanks around each name ignored.
 std::vector<std::string> SplitNames(const std::string& list) {
@@ -40,25 +40,25 @@ bool IsText(const Dictionary& dict, int f) { return KindOf(dict.fields()[static_
 
 std::string NoCase() { return std::string(" COLLATE ") + QuoteName(kNoCaseCollation); }
 
-report::Value Decode(const Statement& st, int col, FieldType t) {
+util::Value Decode(const Statement& st, int col, FieldType t) {
   if (st.isNull(col)) return {};
   switch (KindOf(t)) {
     case ValueKind::Boolean: return st.columnInt(col) != 0;
     case ValueKind::Integer: return st.columnInt(col);
     case ValueKind::Float: return st.columnDouble(col);
-    case ValueKind::Currency: return report::Currency{st.columnInt(col)};
-    case ValueKind::Date: return report::Date{static_cast<int32_t>(st.columnInt(col))};
-    case ValueKind::Time: return report::Time{static_cast<int32_t>(st.columnInt(col))};
-    case ValueKind::DateTime: return report::DateTime{st.columnInt(col)};
+    case ValueKind::Currency: return util::Currency{st.columnInt(col)};
+    case ValueKind::Date: return util::Date{static_cast<int32_t>(st.columnInt(col))};
+    case ValueKind::Time: return util::Time{static_cast<int32_t>(st.columnInt(col))};
+    case ValueKind::DateTime: return util::DateTime{st.columnInt(col)};
     case ValueKind::Text: case ValueKind::Memo: return std::string(st.columnText(col));
-    case ValueKind::Bytes: return report::Bytes{std::string(st.columnBlob(col))};
+    case ValueKind::Bytes: return util::Bytes{std::string(st.columnBlob(col))};
   }
   return {};
 }
 
 // Binds a master's value for comparison with a detail field of type t, converting between
 // the numeric kinds so that an integer key matches a currency key of the same amount.
-void BindKey(Statement& st, int i, const report::Value& v, FieldType t) {
+void BindKey(Statement& st, int i, const util::Value& v, FieldType t) {
   const ValueKind kind = KindOf(t);
   std::visit(
       [&](const auto& x) {
@@ -73,14 +73,14 @@ void BindKey(Statement& st, int i, const report::Value& v, FieldType t) {
         } else if constexpr (std::is_same_v<T, double>) {
           if (kind == ValueKind::Currency) st.bindDouble(i, x * 10000.0);
           else st.bindDouble(i, x);
-        } else if constexpr (std::is_same_v<T, report::Currency>) {
+        } else if constexpr (std::is_same_v<T, util::Currency>) {
           if (kind == ValueKind::Currency) st.bindInt(i, x.scaled);
           else st.bindDouble(i, static_cast<double>(x.scaled) / 10000.0);
-        } else if constexpr (std::is_same_v<T, report::Date>) {
+        } else if constexpr (std::is_same_v<T, util::Date>) {
           st.bindInt(i, x.days);
-        } else if constexpr (std::is_same_v<T, report::Time>) {
+        } else if constexpr (std::is_same_v<T, util::Time>) {
           st.bindInt(i, x.ms);
-        } else if constexpr (std::is_same_v<T, report::DateTime>) {
+        } else if constexpr (std::is_same_v<T, util::DateTime>) {
           st.bindInt(i, x.ms);
         } else if constexpr (std::is_same_v<T, std::string>) {
           st.bindText(i, x);
@@ -339,7 +339,7 @@ void Table::seek(int64_t rowNo) {
   ++moveStamp_;
 }
 
-const report::Value& Table::value(int field) const {
+const util::Value& Table::value(int field) const {
   if (eof() || field < 0 || field >= static_cast<int>(dict_.fields().size())) return kNull;
   if (detailStmt_.isPrepared()) return rows_[static_cast<size_t>(pos_) * dict_.fields().size() + static_cast<size_t>(field)];
   return field < static_cast<int>(current_.size()) ? current_[static_cast<size_t>(field)] : kNull;
@@ -347,18 +347,18 @@ const report::Value& Table::value(int field) const {
 
 void Table::append() {
   open();
-  row_.assign(dict_.fields().size(), report::Value());
+  row_.assign(dict_.fields().size(), util::Value());
   inserting_ = true;
 }
 
-void Table::setValue(int field, report::Value v) {
+void Table::setValue(int field, util::Value v) {
   if (!inserting_) throw DbError("Do tabulky „" + tableName_ + "“ se nezapisuje žádný řádek.");
   if (field < 0 || field >= static_cast<int>(dict_.fields().size()))
     throw DbError("Tabulka „" + tableName_ + "“ nemá pole č. " + std::to_string(field + 1) + ".");
   const FieldDesc& fd = dict_.fields()[static_cast<size_t>(field)];
   auto wrongKind = [&]() { return DbError("Pole „" + fd.name + "“: hodnota jiného druhu, než pole drží."); };
   auto outOfRange = [&]() { return DbError("Pole „" + fd.name + "“: hodnota je mimo rozsah pole."); };
-  if (!report::IsNull(v)) {
+  if (!util::IsNull(v)) {
     switch (KindOf(fd.type)) {
       case ValueKind::Boolean:
         if (!std::holds_alternative<bool>(v)) throw wrongKind();
@@ -386,19 +386,19 @@ void Table::setValue(int field, report::Value v) {
         break;
       }
       case ValueKind::Currency:
-        if (!std::holds_alternative<report::Currency>(v)) throw wrongKind();
+        if (!std::holds_alternative<util::Currency>(v)) throw wrongKind();
         break;
       case ValueKind::Date:
-        if (!std::holds_alternative<report::Date>(v)) throw wrongKind();
+        if (!std::holds_alternative<util::Date>(v)) throw wrongKind();
         break;
       case ValueKind::Time: {
-        const auto* t = std::get_if<report::Time>(&v);
+        const auto* t = std::get_if<util::Time>(&v);
         if (!t) throw wrongKind();
         if (t->ms < 0 || t->ms >= 86400000) throw outOfRange();
         break;
       }
       case ValueKind::DateTime:
-        if (!std::holds_alternative<report::DateTime>(v)) throw wrongKind();
+        if (!std::holds_alternative<util::DateTime>(v)) throw wrongKind();
         break;
       case ValueKind::Text: case ValueKind::Memo: {
         auto* s = std::get_if<std::string>(&v);
@@ -407,7 +407,7 @@ void Table::setValue(int field, report::Value v) {
         break;
       }
       case ValueKind::Bytes: {
-        auto* b = std::get_if<report::Bytes>(&v);
+        auto* b = std::get_if<util::Bytes>(&v);
         if (!b) throw wrongKind();
         if (fd.type == FieldType::ByteArray && b->data.size() > static_cast<size_t>(fd.units))
           b->data.resize(static_cast<size_t>(fd.units));
@@ -420,7 +420,7 @@ void Table::setValue(int field, report::Value v) {
 
 namespace {
 
-void BindValue(Statement& st, int i, const report::Value& v) {
+void BindValue(Statement& st, int i, const util::Value& v) {
   std::visit(
       [&](const auto& x) {
         using T = std::decay_t<decltype(x)>;
@@ -428,10 +428,10 @@ void BindValue(Statement& st, int i, const report::Value& v) {
         else if constexpr (std::is_same_v<T, bool>) st.bindInt(i, x ? 1 : 0);
         else if constexpr (std::is_same_v<T, int64_t>) st.bindInt(i, x);
         else if constexpr (std::is_same_v<T, double>) st.bindDouble(i, x);
-        else if constexpr (std::is_same_v<T, report::Currency>) st.bindInt(i, x.scaled);
-        else if constexpr (std::is_same_v<T, report::Date>) st.bindInt(i, x.days);
-        else if constexpr (std::is_same_v<T, report::Time>) st.bindInt(i, x.ms);
-        else if constexpr (std::is_same_v<T, report::DateTime>) st.bindInt(i, x.ms);
+        else if constexpr (std::is_same_v<T, util::Currency>) st.bindInt(i, x.scaled);
+        else if constexpr (std::is_same_v<T, util::Date>) st.bindInt(i, x.days);
+        else if constexpr (std::is_same_v<T, util::Time>) st.bindInt(i, x.ms);
+        else if constexpr (std::is_same_v<T, util::DateTime>) st.bindInt(i, x.ms);
         else if constexpr (std::is_same_v<T, std::string>) st.bindText(i, x);
         else st.bindBlob(i, x.data);
       },
@@ -479,11 +479,11 @@ void Table::post() {
   const size_t nf = dict_.fields().size();
   for (size_t f = 0; f < nf; ++f) {
     if (dict_.fields()[f].type != FieldType::AutoInc) continue;
-    if (report::IsNull(row_[f])) row_[f] = autoNext_[f];
+    if (util::IsNull(row_[f])) row_[f] = autoNext_[f];
   }
   rowsLoaded_ = false;
   if (batchRows_ > 1) {
-    for (report::Value& v : row_) batch_.push_back(std::move(v));
+    for (util::Value& v : row_) batch_.push_back(std::move(v));
     advanceCounters(&batch_[batch_.size() - nf]);
     if (batch_.size() == batchRows_ * nf) storeBatch();
     return;
@@ -502,7 +502,7 @@ void Table::post() {
   advanceCounters(row_.data());
 }
 
-void Table::advanceCounters(const report::Value* row) {
+void Table::advanceCounters(const util::Value* row) {
   for (size_t f = 0; f < autoNext_.size(); ++f)
     if (dict_.fields()[f].type == FieldType::AutoInc)
       if (const auto* n = std::get_if<int64_t>(&row[f]); n && *n >= autoNext_[f]) autoNext_[f] = *n + 1;

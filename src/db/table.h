@@ -15,7 +15,7 @@
 
 #include "db/dictionary.h"
 #include "db/sqlite.h"
-#include "report/value.h"
+#include "util/value.h"
 
 namespace ventor::db {
 
@@ -66,7 +66,7 @@ class Table {
   int64_t rowNo() const { return pos_; }
   void seek(int64_t rowNo);
   // The current row's value of a field; null when there is no current row.
-  const report::Value& value(int field) const;
+  const util::Value& value(int field) const;
   // Changes whenever the current row may have changed; details compare it.
   uint64_t moveStamp() const { return moveStamp_; }
 
@@ -76,7 +76,7 @@ class Table {
   // Assigns a field of the started row. Texts are cut to the field's length in characters,
   // byte arrays to their length in bytes. Throws DbError when no row is started or the value
   // is of another kind or out of the field's range.
-  void setValue(int field, report::Value value);
+  void setValue(int field, util::Value value);
   // Stores the started row (a counter field left null gets the next number). The row is
   // finished either way; throws DbError when it could not be stored. Rows of a table without
   // a unique index, which no row can violate, are stored in batches: this object reads them
@@ -113,8 +113,8 @@ class Table {
   Statement idsStmt_, rowStmt_, detailStmt_;
   bool rowsLoaded_ = false;
   std::vector<int64_t> ids_;                    // the rows of a table without a master, in order
-  std::vector<report::Value> rows_;             // the rows of a detail for one master row
-  std::vector<report::Value> current_;          // the current row of a table without a master
+  std::vector<util::Value> rows_;             // the rows of a detail for one master row
+  std::vector<util::Value> current_;          // the current row of a table without a master
   int64_t pos_ = 0, count_ = 0;
   uint64_t moveStamp_ = 0;
 
@@ -122,12 +122,12 @@ class Table {
   static constexpr size_t kMaxBatchRows = 32;
   static constexpr size_t kMaxBatchParameters = 32766;  // SQLite's limit of bound values
   void prepareInsert();
-  void advanceCounters(const report::Value* row);
+  void advanceCounters(const util::Value* row);
   void storeBatch();
   Statement insertStmt_, batchStmt_;
   size_t batchRows_ = 1;
-  std::vector<report::Value> batch_;            // rows waiting to be stored together
-  std::vector<report::Value> row_;
+  std::vector<util::Value> batch_;            // rows waiting to be stored together
+  std::vector<util::Value> row_;
   std::vector<int64_t> autoNext_;
   bool inserting_ = false;
 };

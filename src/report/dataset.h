@@ -11,9 +11,18 @@
 #include <string_view>
 #include <vector>
 
-#include "report/value.h"
+#include "util/value.h"
 
 namespace ventor::report {
+
+// The engine computes with the program's values.
+using util::Bytes;
+using util::Currency;
+using util::Date;
+using util::DateTime;
+using util::IsNull;
+using util::Time;
+using util::Value;
 
 enum class FieldKind { String, Integer, Float, Currency, Boolean, Date, Time, DateTime, Memo, Blob };
 

@@ -20,7 +20,6 @@
 #include "report/dataset.h"
 #include "report/expr_value.h"
 #include "report/format.h"
-#include "report/value.h"
 
 namespace ventor::report {
 

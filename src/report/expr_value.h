@@ -18,7 +18,7 @@
 #include <string>
 
 #include "report/format.h"
-#include "report/value.h"
+#include "report/dataset.h"
 
 namespace ventor::report {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "report/template.h"
-#include "report/value.h"
+#include "report/dataset.h"
 #include "util/formats.h"
 
 namespace ventor::report {

@@ -12,8 +12,8 @@
 using ventor::test::TempDir;
 
 using namespace ventor::db;
-using ventor::report::Value;
-namespace report = ventor::report;
+using ventor::util::Value;
+namespace util = ventor::util;
 
 namespace {
 
@@ -68,9 +68,9 @@ TEST_F(TableTest, StoresEveryKindExactlyAndReadsItBack) {
 
   Table t;
   open(t, "vsechno");
-  add(t, {{0, true}, {1, int64_t{-128}}, {2, report::Currency{922337203685477LL}}, {3, report::Date{45366}},
-          {4, report::Time{86399999}}, {5, report::DateTime{-1}}, {6, std::string("Příliš")},
-          {7, std::string("Řádek 1\r\nŘádek 2")}, {8, report::Bytes{std::string("\0\1\2", 3)}}, {9, 0.1}});
+  add(t, {{0, true}, {1, int64_t{-128}}, {2, util::Currency{922337203685477LL}}, {3, util::Date{45366}},
+          {4, util::Time{86399999}}, {5, util::DateTime{-1}}, {6, std::string("Příliš")},
+          {7, std::string("Řádek 1\r\nŘádek 2")}, {8, util::Bytes{std::string("\0\1\2", 3)}}, {9, 0.1}});
   add(t, {});
   t.close();
 
@@ -79,21 +79,21 @@ TEST_F(TableTest, StoresEveryKindExactlyAndReadsItBack) {
   t.first();
   EXPECT_EQ(t.value(0), Value(true));
   EXPECT_EQ(t.value(1), Value(int64_t{-128}));
-  EXPECT_EQ(t.value(2), Value(report::Currency{922337203685477LL}));
-  EXPECT_EQ(t.value(3), Value(report::Date{45366}));
-  EXPECT_EQ(t.value(4), Value(report::Time{86399999}));
-  EXPECT_EQ(t.value(5), Value(report::DateTime{-1}));
+  EXPECT_EQ(t.value(2), Value(util::Currency{922337203685477LL}));
+  EXPECT_EQ(t.value(3), Value(util::Date{45366}));
+  EXPECT_EQ(t.value(4), Value(util::Time{86399999}));
+  EXPECT_EQ(t.value(5), Value(util::DateTime{-1}));
   EXPECT_EQ(t.value(6), Value(std::string("Pří")));  // cut to three characters, not bytes
   EXPECT_EQ(t.value(7), Value(std::string("Řádek 1\r\nŘádek 2")));
-  EXPECT_EQ(t.value(8), Value(report::Bytes{std::string("\0\1", 2)}));
+  EXPECT_EQ(t.value(8), Value(util::Bytes{std::string("\0\1", 2)}));
   EXPECT_EQ(t.value(9), Value(static_cast<double>(0.1f)));
   EXPECT_EQ(t.value(10), Value(int64_t{1}));
   t.next();
-  for (int f = 0; f < 10; ++f) EXPECT_TRUE(report::IsNull(t.value(f))) << f;
+  for (int f = 0; f < 10; ++f) EXPECT_TRUE(util::IsNull(t.value(f))) << f;
   EXPECT_EQ(t.value(10), Value(int64_t{2}));  // the counter is filled by the engine
   t.next();
   EXPECT_TRUE(t.eof());
-  EXPECT_TRUE(report::IsNull(t.value(0)));
+  EXPECT_TRUE(util::IsNull(t.value(0)));
 }
 
 TEST_F(TableTest, RefusesValuesTheFieldCannotHold) {
@@ -111,7 +111,7 @@ TEST_F(TableTest, RefusesValuesTheFieldCannotHold) {
   struct Case { int field; Value v; bool ok; } cases[] = {
       {0, int64_t{255}, true},         {0, int64_t{256}, false},          {0, int64_t{-1}, false},
       {1, int64_t{INT32_MIN}, true},   {1, int64_t{2147483648LL}, false}, {2, int64_t{4294967295LL}, true},
-      {2, int64_t{4294967296LL}, false}, {3, report::Time{86400000}, false}, {4, 1e39, false},
+      {2, int64_t{4294967296LL}, false}, {3, util::Time{86400000}, false}, {4, 1e39, false},
       {1, std::string("1"), false},    {1, 1.0, false},                   {4, int64_t{3}, true},
   };
   for (auto& c : cases) {

@@ -1,11 +1,12 @@
-// The values that flow from datasets through expressions into report text.
+// The typed values of the program's data: what the database's tables hold, what datasets
+// hand to the report engine and what its expressions compute with.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <variant>
 
-namespace ventor::report {
+namespace ventor::util {
 
 // Fixed point with four decimals: 12.5 is 125000.
 struct Currency {
@@ -38,4 +39,4 @@ using Value = std::variant<std::monostate, bool, int64_t, double, Currency, Date
 
 inline bool IsNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
 
-}  // namespace ventor::report
+}  // namespace ventor::util
