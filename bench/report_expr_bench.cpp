@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "report/expr.h"
-#include "report/memory_dataset.h"
+#include "report/data/memory_dataset.h"
 #include "util/formats.h"
 
 namespace ventor::report {

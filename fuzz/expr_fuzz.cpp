@@ -11,7 +11,7 @@
 #include "fuzz_support.h"
 #include "report/eval_context.h"
 #include "report/expr.h"
-#include "report/memory_dataset.h"
+#include "report/data/memory_dataset.h"
 
 using namespace ventor;
 using namespace ventor::report;

@@ -8,7 +8,7 @@
 
 #include "fuzz_support.h"
 #include "report/fr3.h"
-#include "report/template_bands.h"
+#include "report/model/template_bands.h"
 #include "report/template_expr.h"
 
 using namespace ventor;

@@ -21,7 +21,7 @@
 
 #include "db/table.h"
 #include "package/table_dataset.h"
-#include "report/dataset.h"
+#include "report/data/dataset.h"
 #include "util/formats.h"
 
 namespace ventor::package {

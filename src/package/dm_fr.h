@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "package/globals.h"
-#include "report/dataset.h"
+#include "report/data/dataset.h"
 #include "report/fill.h"
 #include "report/pdf.h"
 #include "report/prepared.h"
-#include "report/template.h"
+#include "report/model/template.h"
 
 namespace ventor::package {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "db/table.h"
-#include "report/dataset.h"
+#include "report/data/dataset.h"
 
 namespace ventor::package {
 

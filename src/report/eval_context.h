@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/dataset.h"
+#include "report/data/dataset.h"
 #include "report/expr_value.h"
 #include "report/format.h"
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "report/eval_context.h"
-#include "report/template.h"
+#include "report/model/template.h"
 
 namespace ventor::report {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "report/format.h"
-#include "report/dataset.h"
+#include "report/data/dataset.h"
 
 namespace ventor::report::builtin {
 

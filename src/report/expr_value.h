@@ -18,7 +18,7 @@
 #include <string>
 
 #include "report/format.h"
-#include "report/dataset.h"
+#include "report/data/dataset.h"
 
 namespace ventor::report {
 

@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "report/dataset.h"
+#include "report/data/dataset.h"
 #include "report/prepared.h"
-#include "report/template.h"
+#include "report/model/template.h"
 
 namespace ventor::report {
 

@@ -24,7 +24,7 @@
 #include "report/expr_value.h"
 #include "report/fill_fragment.h"
 #include "report/fill_objects.h"
-#include "report/template_bands.h"
+#include "report/model/template_bands.h"
 #include "report/template_expr.h"
 #include "util/U_String.h"
 #include "util/datetime.h"

@@ -20,7 +20,7 @@
 
 #include "report/barcode.h"
 #include "report/prepared.h"
-#include "report/template.h"
+#include "report/model/template.h"
 #include "report/template_expr.h"
 #include "report/text_layout.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "report/template.h"
-#include "report/dataset.h"
+#include "report/model/template.h"
+#include "report/data/dataset.h"
 #include "util/formats.h"
 
 namespace ventor::report {

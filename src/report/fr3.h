@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/template.h"
+#include "report/model/template.h"
 
 namespace ventor::report {
 

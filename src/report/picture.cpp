@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "report/template.h"
+#include "report/model/template.h"
 
 namespace ventor::report {
 

@@ -1,6 +1,6 @@
 #include "report/template_expr.h"
 
-#include "report/template_bands.h"
+#include "report/model/template_bands.h"
 
 namespace ventor::report {
 

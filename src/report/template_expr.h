@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "report/expr.h"
-#include "report/template.h"
+#include "report/model/template.h"
 
 namespace ventor::report {
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/alignment.h"
+#include "report/model/alignment.h"
 #include "report/fonts.h"
 
 namespace ventor::report {

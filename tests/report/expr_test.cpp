@@ -4,7 +4,7 @@
 
 #include "report/expr.h"
 #include "report/fr3.h"
-#include "report/memory_dataset.h"
+#include "report/data/memory_dataset.h"
 #include "report/template_expr.h"
 #include "util/datetime.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "report/dataset.h"
+#include "report/data/dataset.h"
 #include "report/fill.h"
-#include "report/memory_dataset.h"
+#include "report/data/memory_dataset.h"
 #include "report/prepared.h"
-#include "report/template.h"
+#include "report/model/template.h"
 #include "util/U_String.h"
 
 namespace ventor::report::test {

@@ -5,7 +5,7 @@
 
 #include "report/fr3.h"
 #include "report/fr3_stream.h"
-#include "report/template_bands.h"
+#include "report/model/template_bands.h"
 #include "util/cp1250.h"
 
 namespace ventor::report {

@@ -2,7 +2,8 @@
 // every row's key the way expressions compare values.
 #include <gtest/gtest.h>
 
-#include "report/memory_dataset.h"
+#include "report/expr_value.h"
+#include "report/data/memory_dataset.h"
 
 namespace ventor::report {
 namespace {
@@ -29,13 +30,14 @@ TEST(MemoryDataSetIndex, KeysOfDifferentKindsMatchAsExpressionsCompareThem) {
   MemoryDataSet& spelled = p.add("S", {{"IDH", FieldKind::String}, {"T", FieldKind::String}});
   spelled.addRow({std::string("2"), std::string("two")});
   spelled.addRow({std::string("1"), std::string("one")});
-  spelled.setMaster(&head, {"ID"}, {"IDH"});
+  const auto asExpressions = [](const Value& a, const Value& b) { return Equal(a, b, Locale{}); };
+  spelled.setMaster(&head, {"ID"}, {"IDH"}, asExpressions);
   // Mixed kinds in the detail's key column.
   MemoryDataSet& mixed = p.add("M", {{"IDH", FieldKind::String}, {"T", FieldKind::String}});
   mixed.addRow({std::string("2"), std::string("text")});
   mixed.addRow({int64_t{2}, std::string("number")});
   mixed.addRow({Value{}, std::string("null")});
-  mixed.setMaster(&head, {"ID"}, {"IDH"});
+  mixed.setMaster(&head, {"ID"}, {"IDH"}, asExpressions);
 
   head.first();
   EXPECT_EQ(texts(numbers), "i,");

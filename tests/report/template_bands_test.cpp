@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "report/template_bands.h"
+#include "report/model/template_bands.h"
 
 namespace ventor::report {
 namespace {

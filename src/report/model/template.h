@@ -21,7 +21,7 @@
 #include <variant>
 #include <vector>
 
-#include "report/alignment.h"
+#include "report/model/alignment.h"
 
 namespace ventor::report {
 

@@ -1,4 +1,4 @@
-#include "report/template_bands.h"
+#include "report/model/template_bands.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "report/dataset.h"
+#include "report/data/dataset.h"
 
 #include "util/U_String.h"
 

@@ -4,16 +4,20 @@
 // A MemoryDataSet can follow a master: its rows are then those whose detail key fields
 // equal the master's key fields in the master's current row, in the order they were added.
 // The rows are chosen again by first() (and by rowCount()) whenever the master's key
-// changed, as the DataSet interface asks.
+// changed, as the DataSet interface asks. Keys are equal when they are of one kind and
+// value (2 == 2.0 == Currency 2, texts by their bytes, dates by day and time); a caller that
+// wants other matches across kinds (a text that spells a number, as the report's
+// expressions compare them) gives its own comparison.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "report/dataset.h"
+#include "report/data/dataset.h"
 
 namespace ventor::report {
 
@@ -24,8 +28,13 @@ class MemoryDataSet : public DataSet {
   // A row with one value per field, in field order (missing values are null, extra ones
   // dropped).
   void addRow(std::vector<Value> row);
-  // Links this dataset to `master` (which must outlive it) by pairs of key fields.
-  void setMaster(const DataSet* master, std::vector<std::string> masterFields, std::vector<std::string> detailFields);
+  // Decides whether two non-null key values match.
+  using KeyEquality = std::function<bool(const Value&, const Value&)>;
+
+  // Links this dataset to `master` (which must outlive it) by pairs of key fields; `sameKey`
+  // decides for keys of different kinds (within a kind it must agree with the equality above).
+  void setMaster(const DataSet* master, std::vector<std::string> masterFields, std::vector<std::string> detailFields,
+                 KeyEquality sameKey = {});
 
   std::string userName() const override { return name_; }
   const std::vector<FieldDef>& fields() const override { return fields_; }
@@ -38,6 +47,7 @@ class MemoryDataSet : public DataSet {
   Value value(int field) const override;
 
  private:
+  bool sameKey(const Value& a, const Value& b) const;
   // Chooses the rows of the master's current row; true when the choice changed.
   bool refresh();
   // Rows by their detail key, built on first use. Exact for key columns whose values are all
@@ -52,6 +62,7 @@ class MemoryDataSet : public DataSet {
   int64_t pos_ = 0;
 
   const DataSet* master_ = nullptr;
+  KeyEquality sameKey_;
   std::vector<int> masterColumns_, detailColumns_;
   std::vector<Value> key_;  // the master's key the rows were chosen for
   bool chosen_ = false;

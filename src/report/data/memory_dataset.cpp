@@ -1,24 +1,17 @@
-#include "report/memory_dataset.h"
+#include "report/data/memory_dataset.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
-#include "report/expr_value.h"
 #include "util/U_String.h"
 
 namespace ventor::report {
 
 namespace {
 
-// Key values compare as the expression language compares them (1 equals 1.0 and Currency 1).
-bool SameKey(const Value& a, const Value& b) {
-  static const Locale kLocale;
-  return !IsNull(a) && !IsNull(b) && Equal(a, b, kLocale);
-}
-
-// A key value's kind and a text that is equal for values SameKey finds equal within that
+// A key value's kind and a text that is equal for values sameKey() finds equal within that
 // kind: numbers by their value, texts by their bytes, dates by their day and time.
 enum class KeyKind { None, Number, Text, Date };
 KeyKind KindOf(const Value& v) {
@@ -52,6 +45,12 @@ std::string CanonicalKey(const Value& v) {
 
 }  // namespace
 
+bool MemoryDataSet::sameKey(const Value& a, const Value& b) const {
+  if (IsNull(a) || IsNull(b)) return false;
+  if (sameKey_) return sameKey_(a, b);
+  return KindOf(a) == KindOf(b) && CanonicalKey(a) == CanonicalKey(b);
+}
+
 MemoryDataSet::MemoryDataSet(std::string userName, std::vector<FieldDef> fields)
     : name_(std::move(userName)), fields_(std::move(fields)) {}
 
@@ -64,7 +63,7 @@ void MemoryDataSet::addRow(std::vector<Value> row) {
 }
 
 void MemoryDataSet::setMaster(const DataSet* master, std::vector<std::string> masterFields,
-                              std::vector<std::string> detailFields) {
+                              std::vector<std::string> detailFields, KeyEquality sameKey) {
   if (masterFields.size() != detailFields.size())
     throw std::invalid_argument("master and detail key fields differ in number");
   masterColumns_.clear();
@@ -76,6 +75,7 @@ void MemoryDataSet::setMaster(const DataSet* master, std::vector<std::string> ma
     detailColumns_.push_back(d);
   }
   master_ = master;
+  sameKey_ = std::move(sameKey);
   chosen_ = false;
   indexBuilt_ = false;
   refresh();
@@ -90,7 +90,7 @@ void MemoryDataSet::buildIndex() {
     for (size_t k = 0; k < detailColumns_.size(); ++k) {
       const KeyKind kind = KindOf(row[static_cast<size_t>(detailColumns_[k])]);
       if (kind == KeyKind::None) continue;  // null keys match nothing
-      if (kinds[k] != KeyKind::None && kinds[k] != kind) return;  // mixed kinds: SameKey decides
+      if (kinds[k] != KeyKind::None && kinds[k] != kind) return;  // mixed kinds: sameKey() decides
       kinds[k] = kind;
     }
   }
@@ -137,7 +137,7 @@ bool MemoryDataSet::refresh() {
     for (size_t r = 0; r < rows_.size(); ++r) {
       bool match = true;
       for (size_t k = 0; k < detailColumns_.size() && match; ++k)
-        match = SameKey(rows_[r][static_cast<size_t>(detailColumns_[k])], key_[k]);
+        match = sameKey(rows_[r][static_cast<size_t>(detailColumns_[k])], key_[k]);
       if (match) visible_.push_back(r);
     }
   }

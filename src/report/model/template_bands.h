@@ -16,7 +16,7 @@
 
 #include <vector>
 
-#include "report/template.h"
+#include "report/model/template.h"
 
 namespace ventor::report {
 

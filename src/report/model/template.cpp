@@ -1,4 +1,4 @@
-#include "report/template.h"
+#include "report/model/template.h"
 
 #include <array>
 
