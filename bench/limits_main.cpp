@@ -30,7 +30,7 @@
 #include "report/eval_context.h"
 #include "report/expr.h"
 #include "report/fill.h"
-#include "report/fr3.h"
+#include "report/fr3/fr3.h"
 #include "report/data/memory_dataset.h"
 #include "report/pdf.h"
 #include "report/model/template_bands.h"

@@ -14,7 +14,7 @@
 
 #include "invoice_data.h"
 #include "report/fill.h"
-#include "report/fr3.h"
+#include "report/fr3/fr3.h"
 #include "report/data/memory_dataset.h"
 #include "report/pdf.h"
 

@@ -12,7 +12,7 @@
 
 #include "fuzz_support.h"
 #include "report/fill.h"
-#include "report/fr3.h"
+#include "report/fr3/fr3.h"
 #include "report/data/memory_dataset.h"
 #include "report/template_expr.h"
 #include "util/U_String.h"

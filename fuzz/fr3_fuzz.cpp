@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "report/fr3.h"
+#include "report/fr3/fr3.h"
 #include "report/model/template_bands.h"
 #include "report/template_expr.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "report/fr3_stream.h"
+#include "report/fr3/property_stream.h"
 
 using namespace ventor;
 using namespace ventor::report::fr3;

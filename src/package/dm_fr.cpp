@@ -4,7 +4,7 @@
 
 #include "package/globals.h"
 #include "report/export.h"
-#include "report/fr3.h"
+#include "report/fr3/fr3.h"
 #include "report/render.h"
 #include "util/U_Registry.h"
 #include "util/text_file.h"

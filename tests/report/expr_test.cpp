@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "report/expr.h"
-#include "report/fr3.h"
+#include "report/fr3/fr3.h"
 #include "report/data/memory_dataset.h"
 #include "report/template_expr.h"
 #include "util/datetime.h"

@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "fill_support.h"
-#include "report/fr3.h"
+#include "report/fr3/fr3.h"
 #include "util/datetime.h"
 #include "util/text_file.h"
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "fill_support.h"
-#include "report/fr3.h"
+#include "report/fr3/fr3.h"
 #include "util/text_file.h"
 
 namespace ventor::report::test {

@@ -3,8 +3,8 @@
 
 #include <QString>
 
-#include "report/fr3.h"
-#include "report/fr3_stream.h"
+#include "report/fr3/fr3.h"
+#include "report/fr3/property_stream.h"
 #include "report/model/template_bands.h"
 #include "util/cp1250.h"
 

@@ -14,8 +14,8 @@
 #include <map>
 #include <set>
 
-#include "report/fr3.h"
-#include "report/fr3_stream.h"
+#include "report/fr3/fr3.h"
+#include "report/fr3/property_stream.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
 #include "util/text_file.h"

@@ -1,4 +1,4 @@
-#include "report/fr3_stream.h"
+#include "report/fr3/property_stream.h"
 #include "util/utf8.h"
 
 #include <cstring>

@@ -9,8 +9,8 @@
 #include <charconv>
 #include <set>
 
-#include "report/fr3.h"
-#include "report/fr3_stream.h"
+#include "report/fr3/fr3.h"
+#include "report/fr3/property_stream.h"
 #include "util/text_file.h"
 
 namespace ventor::report {
