@@ -2,7 +2,7 @@
 // compiled once and evaluated per record, as the fill engine does.
 #include <benchmark/benchmark.h>
 
-#include "report/expr.h"
+#include "report/expr/expr.h"
 #include "report/data/memory_dataset.h"
 #include "util/formats.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "report/eval_context.h"
-#include "report/expr.h"
+#include "report/expr/eval_context.h"
+#include "report/expr/expr.h"
 #include "report/data/memory_dataset.h"
 
 using namespace ventor;

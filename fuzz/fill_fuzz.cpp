@@ -14,7 +14,7 @@
 #include "report/fill.h"
 #include "report/fr3/fr3.h"
 #include "report/data/memory_dataset.h"
-#include "report/template_expr.h"
+#include "report/expr/template_expressions.h"
 #include "util/U_String.h"
 
 using namespace ventor;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "report/format.h"
+#include "report/expr/format.h"
 
 using namespace ventor;
 using namespace ventor::report;

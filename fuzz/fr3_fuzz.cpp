@@ -9,7 +9,7 @@
 #include "fuzz_support.h"
 #include "report/fr3/fr3.h"
 #include "report/model/template_bands.h"
-#include "report/template_expr.h"
+#include "report/expr/template_expressions.h"
 
 using namespace ventor;
 

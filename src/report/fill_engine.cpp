@@ -20,12 +20,12 @@
 #include <memory>
 #include <set>
 
-#include "report/eval_context.h"
-#include "report/expr_value.h"
+#include "report/expr/eval_context.h"
+#include "report/expr/operations.h"
 #include "report/fill_fragment.h"
 #include "report/fill_objects.h"
 #include "report/model/template_bands.h"
-#include "report/template_expr.h"
+#include "report/expr/template_expressions.h"
 #include "util/U_String.h"
 #include "util/datetime.h"
 #include "util/text_file.h"

@@ -21,7 +21,7 @@
 #include "report/barcode.h"
 #include "report/prepared.h"
 #include "report/model/template.h"
-#include "report/template_expr.h"
+#include "report/expr/template_expressions.h"
 #include "report/text_layout.h"
 
 namespace ventor::report::fill {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "report/format.h"
+#include "report/expr/format.h"
 #include "util/datetime.h"
 
 namespace ventor::report {

@@ -2,7 +2,7 @@
 // every row's key the way expressions compare values.
 #include <gtest/gtest.h>
 
-#include "report/expr_value.h"
+#include "report/expr/operations.h"
 #include "report/data/memory_dataset.h"
 
 namespace ventor::report {

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "report/format.h"
+#include "report/expr/format.h"
 #include "report/data/dataset.h"
 
 namespace ventor::report::builtin {

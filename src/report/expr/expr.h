@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/eval_context.h"
+#include "report/expr/eval_context.h"
 #include "report/model/template.h"
 
 namespace ventor::report {

@@ -1,4 +1,4 @@
-#include "report/expr_functions.h"
+#include "report/expr/functions.h"
 
 #include <QString>
 
@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "report/expr_value.h"
+#include "report/expr/operations.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
 #include "util/datetime.h"

@@ -1,4 +1,4 @@
-#include "report/eval_context.h"
+#include "report/expr/eval_context.h"
 
 #include "util/U_String.h"
 

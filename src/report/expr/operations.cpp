@@ -1,4 +1,4 @@
-#include "report/expr_value.h"
+#include "report/expr/operations.h"
 
 #include <charconv>
 #include <cmath>

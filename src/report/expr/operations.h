@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "report/format.h"
+#include "report/expr/format.h"
 #include "report/data/dataset.h"
 
 namespace ventor::report {

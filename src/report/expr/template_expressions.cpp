@@ -1,4 +1,4 @@
-#include "report/template_expr.h"
+#include "report/expr/template_expressions.h"
 
 #include "report/model/template_bands.h"
 

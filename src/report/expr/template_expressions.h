@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "report/expr.h"
+#include "report/expr/expr.h"
 #include "report/model/template.h"
 
 namespace ventor::report {

@@ -3,14 +3,14 @@
 // The parser is a recursive descent over the source with Pascal's four precedence levels;
 // its depth is counted so that no input nests deeper than kMaxNesting. Nodes live in one
 // vector per program and refer to each other, to constants and to symbols by index.
-#include "report/expr.h"
+#include "report/expr/expr.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 
-#include "report/expr_functions.h"
+#include "report/expr/functions.h"
 #include "util/U_String.h"
 
 namespace ventor::report {

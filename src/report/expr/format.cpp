@@ -1,4 +1,4 @@
-#include "report/format.h"
+#include "report/expr/format.h"
 
 #include <charconv>
 #include <cmath>

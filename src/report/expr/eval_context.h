@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "report/data/dataset.h"
-#include "report/expr_value.h"
-#include "report/format.h"
+#include "report/expr/operations.h"
+#include "report/expr/format.h"
 
 namespace ventor::report {
 
