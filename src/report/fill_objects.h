@@ -22,7 +22,7 @@
 #include "report/prepared.h"
 #include "report/model/template.h"
 #include "report/expr/template_expressions.h"
-#include "report/text_layout.h"
+#include "report/text/layout.h"
 
 namespace ventor::report::fill {
 

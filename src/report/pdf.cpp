@@ -25,7 +25,7 @@
 
 #include "report/engine_version.h"
 #include "report/pdf_encrypt.h"
-#include "report/fonts.h"
+#include "report/text/fonts.h"
 #include "util/text_file.h"
 
 namespace ventor::report {

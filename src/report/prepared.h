@@ -25,7 +25,7 @@
 #include <variant>
 #include <vector>
 
-#include "report/text_layout.h"
+#include "report/text/layout.h"
 
 namespace ventor::report {
 

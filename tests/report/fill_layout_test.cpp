@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fill_support.h"
-#include "report/text_layout.h"
+#include "report/text/layout.h"
 
 #include <random>
 

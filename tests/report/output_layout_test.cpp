@@ -5,9 +5,9 @@
 #include <random>
 #include <thread>
 
-#include "report/fonts.h"
+#include "report/text/fonts.h"
 #include "report/prepared.h"
-#include "report/text_layout.h"
+#include "report/text/layout.h"
 
 namespace ventor::report {
 namespace {

@@ -1,4 +1,4 @@
-#include "report/text_layout.h"
+#include "report/text/layout.h"
 #include "util/utf8.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "report/fonts.h"
+#include "report/text/fonts.h"
 
 #include <hb-ot.h>
 #include <hb.h>

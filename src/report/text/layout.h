@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "report/model/alignment.h"
-#include "report/fonts.h"
+#include "report/text/fonts.h"
 
 namespace ventor::report {
 
