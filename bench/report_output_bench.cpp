@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "report/pdf.h"
-#include "report/prepared.h"
+#include "report/pages/prepared.h"
 #include "report/render.h"
 
 using namespace ventor::report;

@@ -9,9 +9,9 @@
 
 #include "fuzz_support.h"
 #include "temp_dir.h"
-#include "report/barcode.h"
+#include "report/pages/barcode.h"
 #include "report/pdf.h"
-#include "report/picture.h"
+#include "report/pages/picture.h"
 
 using namespace ventor;
 using namespace ventor::report;

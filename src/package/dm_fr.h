@@ -17,7 +17,7 @@
 #include "report/data/dataset.h"
 #include "report/fill.h"
 #include "report/pdf.h"
-#include "report/prepared.h"
+#include "report/pages/prepared.h"
 #include "report/model/template.h"
 
 namespace ventor::package {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "report/prepared.h"
+#include "report/pages/prepared.h"
 
 namespace ventor::report {
 

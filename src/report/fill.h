@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "report/data/dataset.h"
-#include "report/prepared.h"
+#include "report/pages/prepared.h"
 #include "report/model/template.h"
 
 namespace ventor::report {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "report/prepared.h"
+#include "report/pages/prepared.h"
 
 namespace ventor::report::fill {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "report/fill_fragment.h"
-#include "report/picture.h"
+#include "report/pages/picture.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
 

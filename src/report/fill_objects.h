@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "report/barcode.h"
-#include "report/prepared.h"
+#include "report/pages/barcode.h"
+#include "report/pages/prepared.h"
 #include "report/model/template.h"
 #include "report/expr/template_expressions.h"
 #include "report/text/layout.h"

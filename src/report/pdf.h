@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "report/prepared.h"
+#include "report/pages/prepared.h"
 
 namespace ventor::report {
 

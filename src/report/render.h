@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "report/prepared.h"
+#include "report/pages/prepared.h"
 
 class QPainter;
 

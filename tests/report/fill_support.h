@@ -13,7 +13,7 @@
 #include "report/data/dataset.h"
 #include "report/fill.h"
 #include "report/data/memory_dataset.h"
-#include "report/prepared.h"
+#include "report/pages/prepared.h"
 #include "report/model/template.h"
 #include "util/U_String.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "report/text/fonts.h"
-#include "report/prepared.h"
+#include "report/pages/prepared.h"
 #include "report/text/layout.h"
 
 namespace ventor::report {

@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "report/page_cache.h"
-#include "report/prepared.h"
+#include "report/pages/page_cache.h"
+#include "report/pages/prepared.h"
 
 namespace ventor::report {
 namespace {

@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "output_test_util.h"
-#include "report/barcode.h"
+#include "report/pages/barcode.h"
 #include "report/engine_version.h"
 #include "report/pdf.h"
-#include "report/picture.h"
+#include "report/pages/picture.h"
 #include "report/render.h"
 
 namespace ventor::report {

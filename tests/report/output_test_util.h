@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "report/prepared.h"
+#include "report/pages/prepared.h"
 
 namespace ventor::report::testing {
 

@@ -1,4 +1,4 @@
-#include "report/prepared.h"
+#include "report/pages/prepared.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <functional>
 
-#include "report/page_cache.h"
+#include "report/pages/page_cache.h"
 
 namespace ventor::report {
 

@@ -1,4 +1,4 @@
-#include "report/page_cache.h"
+#include "report/pages/page_cache.h"
 
 #include <fcntl.h>
 #include <unistd.h>

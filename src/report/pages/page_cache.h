@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/prepared.h"
+#include "report/pages/prepared.h"
 
 namespace ventor::report {
 

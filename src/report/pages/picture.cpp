@@ -1,4 +1,4 @@
-#include "report/picture.h"
+#include "report/pages/picture.h"
 
 #include <algorithm>
 

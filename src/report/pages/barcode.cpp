@@ -1,4 +1,4 @@
-#include "report/barcode.h"
+#include "report/pages/barcode.h"
 
 #include <zint.h>
 

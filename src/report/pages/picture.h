@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/prepared.h"
+#include "report/pages/prepared.h"
 
 namespace ventor::report {
 
