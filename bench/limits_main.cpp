@@ -29,7 +29,7 @@
 #include "package/globals.h"
 #include "report/expr/eval_context.h"
 #include "report/expr/expr.h"
-#include "report/fill.h"
+#include "report/fill/fill.h"
 #include "report/fr3/fr3.h"
 #include "report/data/memory_dataset.h"
 #include "report/pdf.h"

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "invoice_data.h"
-#include "report/fill.h"
+#include "report/fill/fill.h"
 #include "report/fr3/fr3.h"
 #include "report/data/memory_dataset.h"
 #include "report/pdf.h"

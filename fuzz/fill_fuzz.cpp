@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "report/fill.h"
+#include "report/fill/fill.h"
 #include "report/fr3/fr3.h"
 #include "report/data/memory_dataset.h"
 #include "report/expr/template_expressions.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "report/data/dataset.h"
-#include "report/fill.h"
+#include "report/fill/fill.h"
 #include "report/data/memory_dataset.h"
 #include "report/pages/prepared.h"
 #include "report/model/template.h"

@@ -1,4 +1,4 @@
-#include "report/fill_fragment.h"
+#include "report/fill/fragment.h"
 
 #include <variant>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "report/fill_objects.h"
+#include "report/fill/objects.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "report/fill_fragment.h"
+#include "report/fill/fragment.h"
 #include "report/pages/picture.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"

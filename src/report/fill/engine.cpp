@@ -10,7 +10,7 @@
 // Keep remembers where on the page its output began; when a band inside it does not fit,
 // the block's output is cut off the page, the page is finished without it, and the block
 // is placed again at the top of the next one.
-#include "report/fill.h"
+#include "report/fill/fill.h"
 
 #include <sys/stat.h>
 
@@ -22,8 +22,8 @@
 
 #include "report/expr/eval_context.h"
 #include "report/expr/operations.h"
-#include "report/fill_fragment.h"
-#include "report/fill_objects.h"
+#include "report/fill/fragment.h"
+#include "report/fill/objects.h"
 #include "report/model/template_bands.h"
 #include "report/expr/template_expressions.h"
 #include "util/U_String.h"
