@@ -32,7 +32,7 @@
 #include "report/fill/fill.h"
 #include "report/fr3/fr3.h"
 #include "report/data/memory_dataset.h"
-#include "report/pdf.h"
+#include "report/output/pdf.h"
 #include "report/model/template_bands.h"
 #include "report/expr/template_expressions.h"
 #include "resources/E_Message.h"

@@ -16,7 +16,7 @@
 #include "report/fill/fill.h"
 #include "report/fr3/fr3.h"
 #include "report/data/memory_dataset.h"
-#include "report/pdf.h"
+#include "report/output/pdf.h"
 
 namespace {
 

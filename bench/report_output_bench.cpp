@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "report/pdf.h"
+#include "report/output/pdf.h"
 #include "report/pages/prepared.h"
-#include "report/render.h"
+#include "report/output/render.h"
 
 using namespace ventor::report;
 

@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "temp_dir.h"
 #include "report/pages/barcode.h"
-#include "report/pdf.h"
+#include "report/output/pdf.h"
 #include "report/pages/picture.h"
 
 using namespace ventor;

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "package/globals.h"
-#include "report/export.h"
+#include "report/output/export.h"
 #include "report/fr3/fr3.h"
-#include "report/render.h"
+#include "report/output/render.h"
 #include "util/U_Registry.h"
 #include "util/text_file.h"
 

@@ -16,7 +16,7 @@
 #include "package/globals.h"
 #include "report/data/dataset.h"
 #include "report/fill/fill.h"
-#include "report/pdf.h"
+#include "report/output/pdf.h"
 #include "report/pages/prepared.h"
 #include "report/model/template.h"
 

@@ -5,7 +5,7 @@
 #include <QImage>
 
 #include "output_test_util.h"
-#include "report/export.h"
+#include "report/output/export.h"
 #include "util/cp1250.h"
 #include "util/text_file.h"
 

@@ -9,7 +9,7 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "report/pdf.h"
+#include "report/output/pdf.h"
 
 namespace ventor::report {
 namespace {

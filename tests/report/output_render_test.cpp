@@ -9,10 +9,10 @@
 
 #include "output_test_util.h"
 #include "report/pages/barcode.h"
-#include "report/engine_version.h"
-#include "report/pdf.h"
+#include "report/output/engine_version.h"
+#include "report/output/pdf.h"
 #include "report/pages/picture.h"
-#include "report/render.h"
+#include "report/output/render.h"
 
 namespace ventor::report {
 namespace {

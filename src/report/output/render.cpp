@@ -1,4 +1,4 @@
-#include "report/render.h"
+#include "report/output/render.h"
 
 #include <hb.h>
 

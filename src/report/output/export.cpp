@@ -1,4 +1,4 @@
-#include "report/export.h"
+#include "report/output/export.h"
 
 #include <QByteArray>
 

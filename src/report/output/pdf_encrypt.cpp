@@ -1,4 +1,4 @@
-#include "report/pdf_encrypt.h"
+#include "report/output/pdf_encrypt.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>

@@ -1,4 +1,4 @@
-#include "report/pdf.h"
+#include "report/output/pdf.h"
 
 #include <hb-subset.h>
 #include <hb.h>
@@ -23,8 +23,8 @@
 #include <random>
 #include <thread>
 
-#include "report/engine_version.h"
-#include "report/pdf_encrypt.h"
+#include "report/output/engine_version.h"
+#include "report/output/pdf_encrypt.h"
 #include "report/text/fonts.h"
 #include "util/text_file.h"
 
