@@ -87,14 +87,14 @@ std::string Message(const std::string& file, const std::string& key, const std::
 
 std::string TemplateCase(const std::string& file) {
   std::vector<report::Diagnostic> diagnostics;
-  const report::Template t = report::ReadTemplateFile(file, &diagnostics);
+  const report::Template t = report::readTemplateFile(file, &diagnostics);
   size_t objects = 0, bands = 0;
   for (const report::ReportPage& p : t.pages) {
-    (void)report::DeriveBandStructure(p);
+    (void)report::deriveBandStructure(p);
     bands += p.bands.size();
     for (const report::Band& b : p.bands) objects += b.objects.size();
   }
-  const report::TemplateExpressions compiled = report::CompileTemplate(t);
+  const report::TemplateExpressions compiled = report::compileTemplate(t);
   return std::to_string(bands) + " bands, " + std::to_string(objects) + " objects, " +
          std::to_string(compiled.program.diagnostics().size()) + " expression diagnostics";
 }
@@ -105,14 +105,14 @@ std::string Expr(const std::string& file) {
   report::MemoryDataProvider none;
   report::DataEvalContext ctx(none);
   const report::Value v = program.evaluate(id, ctx);
-  std::string text = report::DefaultText(v, ctx.locale());
+  std::string text = report::defaultText(v, ctx.locale());
   if (text.size() > 60) text = text.substr(0, 60) + "...";
   return std::string(program.valid(id) ? "valid" : "refused") + ", value " + text +
          (program.diagnostics().empty() ? "" : " (" + program.diagnostics().back().message.substr(0, 120) + ")");
 }
 
 std::string Fill(const std::string& file, long rows, const std::string& out) {
-  const report::Template t = report::ReadTemplateFile(file);
+  const report::Template t = report::readTemplateFile(file);
   report::MemoryDataProvider data;
   report::MemoryDataSet& ds = data.add("Data", {{"ID", report::FieldKind::Integer},
                                                 {"Name", report::FieldKind::String, 40},
@@ -121,7 +121,7 @@ std::string Fill(const std::string& file, long rows, const std::string& out) {
     ds.addRow({int64_t{r + 1}, "Položka " + std::to_string(r + 1), report::Currency{r * 12345}});
   report::PdfOptions pdf;
   report::PdfWriter writer(out, pdf);
-  const report::FillResult result = report::FillReport(t, data, {}, writer);
+  const report::FillResult result = report::fillReport(t, data, {}, writer);
   return std::to_string(result.totalPages) + " pages, PDF of " +
          std::to_string(std::filesystem::file_size(out) >> 10) + " KB";
 }

@@ -51,7 +51,7 @@ void BM_RenderInvoiceLines(benchmark::State& state) {
   Invoice inv;
   ExprProgram program;
   const std::vector<Memo> memos = Compile(program);
-  DataEvalContext ctx(inv.data, Locale::FromSettings(util::CzechFormats()));
+  DataEvalContext ctx(inv.data, Locale::fromSettings(util::CzechFormats()));
   size_t bytes = 0;
   for (auto _ : state) {
     for (inv.items->first(); !inv.items->eof(); inv.items->next())
@@ -67,7 +67,7 @@ void BM_EvaluateCondition(benchmark::State& state) {
   Invoice inv;
   ExprProgram program;
   const ExprId cond = program.compile("(<POLOZKY.\"Cena\"> > 1300) and (<POLOZKY.\"Mnozstvi\"> * 2 < 10) or (<Line> mod 2 = 0)");
-  DataEvalContext ctx(inv.data, Locale::FromSettings(util::CzechFormats()));
+  DataEvalContext ctx(inv.data, Locale::fromSettings(util::CzechFormats()));
   ctx.setSystemVariable(SystemVariable::Line, int64_t{3});
   int64_t hits = 0;
   for (auto _ : state) {

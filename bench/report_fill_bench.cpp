@@ -49,7 +49,7 @@ std::unique_ptr<Invoices> makeInvoices(int headers, int items) {
   for (const auto& row : d.headers) h.addRow(row);
   for (const auto& row : d.items) i.addRow(row);
   i.setMaster(&h, {"ID"}, {"IDH"});
-  inv->tmpl = ReadTemplate(ventor::bench::kInvoiceTemplate);
+  inv->tmpl = readTemplate(ventor::bench::kInvoiceTemplate);
   return inv;
 }
 
@@ -65,7 +65,7 @@ void BM_FillInvoices(benchmark::State& state) {
   FillOptions options;
   options.runDateTime = 45500LL * 86400000LL;
   for (auto _ : state) {
-    const FillResult r = FillReport(inv->tmpl, inv->data, options, sink);
+    const FillResult r = fillReport(inv->tmpl, inv->data, options, sink);
     benchmark::DoNotOptimize(r.totalPages);
   }
   state.counters["pages"] = static_cast<double>(sink.pages);
@@ -84,7 +84,7 @@ void BM_FillInvoicesToPdf(benchmark::State& state) {
   int pages = 0;
   for (auto _ : state) {
     PdfWriter writer(path, PdfOptions{});
-    pages = FillReport(inv->tmpl, inv->data, options, writer).totalPages;
+    pages = fillReport(inv->tmpl, inv->data, options, writer).totalPages;
   }
   state.counters["pages"] = pages;
   state.counters["pdf_KB"] = static_cast<double>(std::filesystem::file_size(path)) / 1024.0;

@@ -51,14 +51,14 @@ Value Sample(FieldKind kind, int row) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Template tmpl;
   try {
-    tmpl = ReadTemplate(fuzz::AsText(data, size));
+    tmpl = readTemplate(fuzz::AsText(data, size));
   } catch (const TemplateError&) {
     return 0;
   }
   // The fields each dataset is asked for, and every dataset the template names.
   std::map<std::string, std::set<std::string>, bool (*)(const std::string&, const std::string&)> fields(
       [](const std::string& a, const std::string& b) { return util::UpperCaseAscii(a) < util::UpperCaseAscii(b); });
-  const TemplateExpressions compiled = CompileTemplate(tmpl);
+  const TemplateExpressions compiled = compileTemplate(tmpl);
   for (const FieldSymbol& f : compiled.program.fields()) fields[f.dataSet].insert(f.field);
   for (const DataSetRef& d : tmpl.datasets) fields[d.dataSetName.empty() ? d.dataSet : d.dataSetName];
   for (const ReportPage& p : tmpl.pages) {
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.runDateTime = int64_t{45366} * 86400000;
   options.progress = [](int pages) { return pages < 300; };
   CountingSink sink;
-  const FillResult result = FillReport(tmpl, provider, options, sink);
+  const FillResult result = fillReport(tmpl, provider, options, sink);
   FUZZ_CHECK(result.cancelled || result.totalPages == sink.pages);
   return 0;
 }

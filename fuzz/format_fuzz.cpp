@@ -14,7 +14,7 @@ using namespace ventor;
 using namespace ventor::report;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const Locale locale = Locale::Process();
+  static const Locale locale = Locale::fromSettings(util::CzechFormats());
   FuzzedDataProvider in(data, size);
   const int64_t i = in.ConsumeIntegral<int64_t>();
   const double f = in.ConsumeFloatingPoint<double>();
@@ -29,17 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   display.formatStr = pattern;
 
   for (const Value& v : values) {
-    (void)DefaultText(v, locale);
+    (void)defaultText(v, locale);
     try {
-      (void)FormatFloat(pattern, v, locale);
+      (void)formatFloat(pattern, v, locale);
     } catch (const FormatError&) {  // not a number
     }
-    (void)FormatDateTime(pattern, v, locale);
-    (void)FormatDisplay(v, display, true, locale);
-    (void)ToDateTimeMs(v, locale);
+    (void)formatDateTime(pattern, v, locale);
+    (void)formatDisplay(v, display, true, locale);
+    (void)toDateTimeMs(v, locale);
   }
   try {
-    (void)Format(pattern, values, locale);
+    (void)formatValues(pattern, values, locale);
   } catch (const FormatError&) {
   }
   return 0;

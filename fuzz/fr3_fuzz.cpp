@@ -17,21 +17,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<report::Diagnostic> diagnostics;
   report::Template tmpl;
   try {
-    tmpl = report::ReadTemplate(fuzz::AsText(data, size), &diagnostics);
+    tmpl = report::readTemplate(fuzz::AsText(data, size), &diagnostics);
   } catch (const report::TemplateError& e) {
     FUZZ_CHECK(e.what()[0] != '\0');
     return 0;
   }
-  for (const report::ReportPage& page : tmpl.pages) (void)report::DeriveBandStructure(page);
-  (void)report::CompileTemplate(tmpl);
-  const std::string written = report::WriteTemplate(tmpl);
+  for (const report::ReportPage& page : tmpl.pages) (void)report::deriveBandStructure(page);
+  (void)report::compileTemplate(tmpl);
+  const std::string written = report::writeTemplate(tmpl);
   report::Template again;
   try {
-    again = report::ReadTemplate(written);
+    again = report::readTemplate(written);
   } catch (const report::TemplateError& e) {
     std::fprintf(stderr, "the written template does not read: %s\n", e.what());
     std::abort();
   }
-  FUZZ_CHECK(report::WriteTemplate(again) == written);
+  FUZZ_CHECK(report::writeTemplate(again) == written);
   return 0;
 }

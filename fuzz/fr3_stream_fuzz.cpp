@@ -12,11 +12,11 @@ using namespace ventor::report::fr3;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::AsText(data, size);
-  (void)ParsePropertyStream(bytes);
-  if (auto decoded = HexDecode(bytes)) {
+  (void)parsePropertyStream(bytes);
+  if (auto decoded = hexDecode(bytes)) {
     FUZZ_CHECK(decoded->size() * 2 == bytes.size());
-    FUZZ_CHECK(HexDecode(HexEncode(*decoded)) == decoded);
-    (void)ParsePropertyStream(*decoded);
+    FUZZ_CHECK(hexDecode(hexEncode(*decoded)) == decoded);
+    (void)parsePropertyStream(*decoded);
   }
   return 0;
 }

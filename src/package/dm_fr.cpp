@@ -84,7 +84,7 @@ std::optional<PreviewPlace> TdmFR::MainReportPreview() const {
 
 bool TdmFR::LoadFromFile(const std::string& path) {
   if (!util::FileExists(path)) return false;
-  template_ = report::ReadTemplateFile(path);
+  template_ = report::readTemplateFile(path);
   return true;
 }
 
@@ -95,13 +95,13 @@ bool TdmFR::LoadFromFile(const std::string& path) {
 // and uncompressed PDFs are four times larger for the e-mails and archives they go to.
 void TdmFR::PrepareReport(report::DataSetProvider& data, const report::FillOptions& options) {
   prepared_ = std::make_unique<report::PreparedReport>();
-  warnings_ = report::FillReport(template_, data, options, *prepared_).warnings;
+  warnings_ = report::fillReport(template_, data, options, *prepared_).warnings;
 }
 
 void TdmFR::PrepareToPdf(report::DataSetProvider& data, const report::FillOptions& options, const std::string& path) {
   prepared_.reset();
   report::PdfWriter pdf(path, PdfOptions());
-  warnings_ = report::FillReport(template_, data, options, pdf).warnings;
+  warnings_ = report::fillReport(template_, data, options, pdf).warnings;
 }
 
 void TdmFR::ShowPreview(report::DataSetProvider& data, const report::FillOptions& options,

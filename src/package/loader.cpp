@@ -13,6 +13,7 @@
 #include "resources/presenter.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
+#include "util/formats.h"
 #include "util/text_file.h"
 
 namespace ventor::package {
@@ -220,6 +221,7 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
     }
 
     report::FillOptions fill;
+    fill.locale = report::Locale::fromSettings(util::Formats());  // the user's formats, chosen at start-up
     fill.pictureFolder = dir;
     PdfExportSettings& pdf = ctx.fr.frxPDFExport1;
     if (type == kLoadPdf || type == kLoadPdfProtected) {

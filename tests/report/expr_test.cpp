@@ -40,7 +40,7 @@ struct Data {
 
 class Ctx : public DataEvalContext {
  public:
-  explicit Ctx(DataSetProvider& p) : DataEvalContext(p, Locale::FromSettings(util::CzechFormats())) {
+  explicit Ctx(DataSetProvider& p) : DataEvalContext(p, Locale::fromSettings(util::CzechFormats())) {
     setSystemVariable(SystemVariable::Page, int64_t{2});
     setSystemVariable(SystemVariable::PageMacro, int64_t{2});
     setSystemVariable(SystemVariable::TotalPages, int64_t{5});
@@ -51,7 +51,7 @@ class Ctx : public DataEvalContext {
 };
 
 Template WithVariables() {
-  return ReadTemplate(R"(<TfrxReport><Datasets><item DataSetName="Doklad"/><item DataSetName="Položky dokladu"/></Datasets>
+  return readTemplate(R"(<TfrxReport><Datasets><item DataSetName="Doklad"/><item DataSetName="Položky dokladu"/></Datasets>
   <Variables>
     <item Name="Firma" Value="'ACME s.r.o.'"/>
     <item Name=" Výpočty"/>
@@ -83,7 +83,7 @@ TEST_P(EvalTest, Evaluates) {
   const ExprId id = program.compile(GetParam().expr);
   EXPECT_TRUE(program.valid(id)) << (program.diagnostics().empty() ? "" : program.diagnostics().back().message);
   const Value v = program.evaluate(id, ctx);
-  EXPECT_EQ(v, GetParam().expected) << GetParam().expr << " gave " << DefaultText(v, ctx.locale()) << " (type "
+  EXPECT_EQ(v, GetParam().expected) << GetParam().expr << " gave " << defaultText(v, ctx.locale()) << " (type "
                                     << v.index() << ")";
   EXPECT_TRUE(ctx.errors().empty()) << ctx.errors().front();
 }
@@ -318,7 +318,7 @@ TEST_P(CompileErrorTest, CompilesToMarkerWithDiagnostic) {
   ExprProgram program;
   const ExprId id = program.compile(GetParam().expr, {"MasterData1", "Memo1", ""});
   EXPECT_FALSE(program.valid(id));
-  EXPECT_EQ(DefaultText(program.evaluate(id, ctx), ctx.locale()), GetParam().marker);
+  EXPECT_EQ(defaultText(program.evaluate(id, ctx), ctx.locale()), GetParam().marker);
   ASSERT_FALSE(program.diagnostics().empty());
   EXPECT_NE(program.diagnostics().back().message.find(GetParam().mention), std::string::npos)
       << program.diagnostics().back().message;
@@ -392,7 +392,7 @@ TEST(Eval, VariablesChainedBeyondTheLimitFailWithoutOverflow) {
     for (int k = 0; k < 200; ++k) value += "+0";
     vars += "<item Name=\"V" + std::to_string(i) + "\" Value=\"" + value + "\"/>";
   }
-  const Template t = ReadTemplate("<TfrxReport><Variables>" + vars + "</Variables></TfrxReport>");
+  const Template t = readTemplate("<TfrxReport><Variables>" + vars + "</Variables></TfrxReport>");
   ExprProgram program(t);
   Data data;
   Ctx ctx(data.provider);
@@ -464,7 +464,7 @@ TEST(Aggregates, CallSitesWithBandsAndFlags) {
 }
 
 TEST(Aggregates, AccumulatorIsExactAndSkipsNulls) {
-  const Locale loc = Locale::FromSettings(util::CzechFormats());
+  const Locale loc = Locale::fromSettings(util::CzechFormats());
   Accumulator acc;
   for (double v : {0.1, 0.2, 0.3}) acc.add(Cur(v), loc);
   acc.add(Value{}, loc);
@@ -509,7 +509,7 @@ void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.text; }
 
 class SplitTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitTest, Splits) { EXPECT_EQ(SplitText(GetParam().text, GetParam().open, GetParam().close), GetParam().parts); }
+TEST_P(SplitTest, Splits) { EXPECT_EQ(splitText(GetParam().text, GetParam().open, GetParam().close), GetParam().parts); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitTest,
@@ -582,8 +582,8 @@ TEST(Text, PageMacrosAreFlagged) {
 // Whole templates
 
 TEST(TemplateExpressions, Fixture002) {
-  const Template t = ReadTemplateFile(std::string(VENTOR_SHARED_DIR) + "/fixtures/fr3/002.fr3");
-  const TemplateExpressions te = CompileTemplate(t);
+  const Template t = readTemplateFile(std::string(VENTOR_SHARED_DIR) + "/fixtures/fr3/002.fr3");
+  const TemplateExpressions te = compileTemplate(t);
   EXPECT_TRUE(te.program.diagnostics().empty());
   ASSERT_EQ(te.program.aggregates().size(), 1u);
   const AggregateSymbol& sum = te.program.aggregates()[0];
@@ -615,7 +615,7 @@ TEST(TemplateExpressions, Fixture002) {
 }
 
 TEST(TemplateExpressions, ImpliedBandsFieldMemosHighlightsAndBarcodes) {
-  const Template t = ReadTemplate(R"(<TfrxReport><Datasets><item DataSet="ds1" DataSetName="Polozky"/></Datasets>
+  const Template t = readTemplate(R"(<TfrxReport><Datasets><item DataSet="ds1" DataSetName="Polozky"/></Datasets>
   <TfrxReportPage Name="P">
     <TfrxMasterData Name="MasterData1" Top="10" Height="10" DataSet="ds1" DataSetName="Polozky" Filter="&#60;Polozky.&#34;Cena&#34;&#62; &#62; 0">
       <TfrxMemoView Name="Cena" DataSet="ds1" DataField="Cena" Text="" Highlight.Condition="&#60;Line&#62; mod 2 = 0"/>
@@ -628,7 +628,7 @@ TEST(TemplateExpressions, ImpliedBandsFieldMemosHighlightsAndBarcodes) {
     <TfrxGroupFooter Name="GF" Top="30" Height="10"><TfrxMemoView Name="S" Text="[SUM(&#60;Polozky.&#34;Cena&#34;&#62;)]"/></TfrxGroupFooter>
     <TfrxPageFooter Name="PF" Top="50" Height="10"><TfrxMemoView Name="T" Text="[SUM(&#60;Polozky.&#34;Cena&#34;&#62;, MasterData1)]"/></TfrxPageFooter>
   </TfrxReportPage></TfrxReport>)");
-  const TemplateExpressions te = CompileTemplate(t);
+  const TemplateExpressions te = compileTemplate(t);
   EXPECT_TRUE(te.program.diagnostics().empty());
   ASSERT_EQ(te.program.aggregates().size(), 2u);
   EXPECT_EQ(te.program.aggregates()[0].band, "MasterData1");  // implied by the group footer's data band
@@ -659,8 +659,8 @@ TEST(TemplateExpressions, ImpliedBandsFieldMemosHighlightsAndBarcodes) {
 
 TEST(TemplateExpressions, AllFixturesCompileWithoutFaults) {
   for (const char* name : {"002.fr3", "003.fr3", "004.fr3", "007.fr3", "009.fr3", "011.fr3", "019.fr3", "026.fr3"}) {
-    const Template t = ReadTemplateFile(std::string(VENTOR_SHARED_DIR) + "/fixtures/fr3/" + name);
-    const TemplateExpressions te = CompileTemplate(t);
+    const Template t = readTemplateFile(std::string(VENTOR_SHARED_DIR) + "/fixtures/fr3/" + name);
+    const TemplateExpressions te = compileTemplate(t);
     for (const Diagnostic& d : te.program.diagnostics()) ADD_FAILURE() << name << ": " << d.message;
   }
 }

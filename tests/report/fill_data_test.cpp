@@ -21,7 +21,7 @@ Template xmlReport(const std::string& bands, const std::string& root = "", const
                           ">\n<TfrxReportPage Name='Page1' PaperWidth='210' PaperHeight='297' LeftMargin='10' "
                           "RightMargin='10' TopMargin='10' BottomMargin='10' " +
                           pageAttrs + ">\n" + bands + "\n</TfrxReportPage>\n</TfrxReport>\n";
-  return ReadTemplate(xml);
+  return readTemplate(xml);
 }
 
 // A memo element: <TfrxMemoView ... Text='text'/> (text as XML attribute content).

@@ -63,7 +63,7 @@ TEST(FillFixtures, EveryTemplateFillsWithEmptyAndWithSmallData) {
   ASSERT_GE(files.size(), 8u);
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
-    const Template t = ReadTemplateFile(path);
+    const Template t = readTemplateFile(path);
     for (int rows : {0, 3}) {
       Provider data;
       addDataSets(t, path, rows, data);

@@ -138,7 +138,7 @@ inline Template report(std::vector<Band> bands) {
 
 inline FillResult fill(const Template& t, DataSetProvider& data, CollectSink& sink, FillOptions options = {}) {
   if (!options.runDateTime) options.runDateTime = 45000LL * 86400000LL;
-  return FillReport(t, data, options, sink);
+  return fillReport(t, data, options, sink);
 }
 
 // Printable area top on the sheet (10 mm margins).

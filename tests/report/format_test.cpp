@@ -9,11 +9,11 @@ namespace ventor::report {
 namespace {
 
 const Locale& Cz() {
-  static const Locale loc = Locale::FromSettings(util::CzechFormats());
+  static const Locale loc = Locale::fromSettings(util::CzechFormats());
   return loc;
 }
 const Locale& En() {
-  static const Locale loc = Locale::FromSettings(*util::BuiltinFormats("en_US"));
+  static const Locale loc = Locale::fromSettings(*util::BuiltinFormats("en_US"));
   return loc;
 }
 
@@ -38,8 +38,8 @@ class FormatFloatTest : public ::testing::TestWithParam<FloatCase> {};
 
 TEST_P(FormatFloatTest, Formats) {
   const FloatCase& c = GetParam();
-  EXPECT_EQ(FormatFloat(c.pattern, c.value, Cz()), c.cz);
-  EXPECT_EQ(FormatFloat(c.pattern, c.value, En()), c.en);
+  EXPECT_EQ(formatFloat(c.pattern, c.value, Cz()), c.cz);
+  EXPECT_EQ(formatFloat(c.pattern, c.value, En()), c.en);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,14 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{"0", Day(1900, 1, 1), "2", "2"}));                 // dates are day numbers
 
 TEST(FormatFloat, TextCountsInTheLocalesForm) {
-  EXPECT_EQ(FormatFloat("0.00", std::string("12,5"), Cz()), "12,50");
-  EXPECT_EQ(FormatFloat("0.00", std::string("12.5"), En()), "12.50");
-  EXPECT_THROW(FormatFloat("0.00", std::string("12,5"), En()), FormatError);
+  EXPECT_EQ(formatFloat("0.00", std::string("12,5"), Cz()), "12,50");
+  EXPECT_EQ(formatFloat("0.00", std::string("12.5"), En()), "12.50");
+  EXPECT_THROW(formatFloat("0.00", std::string("12,5"), En()), FormatError);
 }
 
 TEST(FormatFloat, RejectsWhatIsNoNumber) {
-  EXPECT_THROW(FormatFloat("0.00", std::string("abc"), Cz()), FormatError);
-  EXPECT_THROW(FormatFloat("0.00", Value{}, Cz()), FormatError);
+  EXPECT_THROW(formatFloat("0.00", std::string("abc"), Cz()), FormatError);
+  EXPECT_THROW(formatFloat("0.00", Value{}, Cz()), FormatError);
 }
 
 struct FormatCase {
@@ -100,8 +100,8 @@ class FormatTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatTest, Formats) {
   const FormatCase& c = GetParam();
-  EXPECT_EQ(Format(c.pattern, c.args, Cz()), c.cz);
-  EXPECT_EQ(Format(c.pattern, c.args, En()), c.en);
+  EXPECT_EQ(formatValues(c.pattern, c.args, Cz()), c.cz);
+  EXPECT_EQ(formatValues(c.pattern, c.args, En()), c.en);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,12 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"100%%", {}, "100%", "100%"}));
 
 TEST(Format, FaultsInThePattern) {
-  EXPECT_THROW(Format("%d %d", std::vector<Value>{int64_t{1}}, Cz()), FormatError);
-  EXPECT_THROW(Format("%q", std::vector<Value>{int64_t{1}}, Cz()), FormatError);
-  EXPECT_THROW(Format("%5", std::vector<Value>{int64_t{1}}, Cz()), FormatError);
-  EXPECT_THROW(Format("%d", std::vector<Value>{std::string("x")}, Cz()), FormatError);
+  EXPECT_THROW(formatValues("%d %d", std::vector<Value>{int64_t{1}}, Cz()), FormatError);
+  EXPECT_THROW(formatValues("%q", std::vector<Value>{int64_t{1}}, Cz()), FormatError);
+  EXPECT_THROW(formatValues("%5", std::vector<Value>{int64_t{1}}, Cz()), FormatError);
+  EXPECT_THROW(formatValues("%d", std::vector<Value>{std::string("x")}, Cz()), FormatError);
   // A width from the text is limited instead of taken at its word.
-  EXPECT_EQ(Format("%99999999999d", std::vector<Value>{int64_t{1}}, Cz()).size(), 1000u);
+  EXPECT_EQ(formatValues("%99999999999d", std::vector<Value>{int64_t{1}}, Cz()).size(), 1000u);
 }
 
 struct TextCase {
@@ -151,8 +151,8 @@ void PrintTo(const TextCase& c, std::ostream* os) { *os << c.cz; }
 class DefaultTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(DefaultTextTest, Converts) {
-  EXPECT_EQ(DefaultText(GetParam().value, Cz()), GetParam().cz);
-  EXPECT_EQ(DefaultText(GetParam().value, En()), GetParam().en);
+  EXPECT_EQ(defaultText(GetParam().value, Cz()), GetParam().cz);
+  EXPECT_EQ(defaultText(GetParam().value, En()), GetParam().en);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,8 +184,8 @@ class DisplayTest : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(DisplayTest, Formats) {
   const DisplayCase& c = GetParam();
-  EXPECT_EQ(FormatDisplay(c.value, c.format, c.hideZeros, Cz()), c.cz);
-  EXPECT_EQ(FormatDisplay(c.value, c.format, c.hideZeros, En()), c.en);
+  EXPECT_EQ(formatDisplay(c.value, c.format, c.hideZeros, Cz()), c.cz);
+  EXPECT_EQ(formatDisplay(c.value, c.format, c.hideZeros, En()), c.en);
 }
 
 DisplayFormat Num(std::string pattern, std::string dec = "", std::string th = "") {
@@ -227,25 +227,25 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{Bool("Ne,Ano"), std::string("maybe"), false, "maybe", "maybe"}));
 
 TEST(Locale, FollowsTheProcessFormats) {
-  const Locale cz = Locale::FromSettings(util::CzechFormats());
+  const Locale cz = Locale::fromSettings(util::CzechFormats());
   EXPECT_EQ(cz.thousandSeparator, NB);
   EXPECT_EQ(cz.currencyString, "Kč");
   EXPECT_EQ(cz.dates.longMonthNames[2], "březen");
-  EXPECT_EQ(FloatToStr(1234.5, cz), "1234,5");
-  auto ms = ToDateTimeMs(std::string("15.03.2024 14:05"), cz);
+  EXPECT_EQ(floatToStr(1234.5, cz), "1234,5");
+  auto ms = toDateTimeMs(std::string("15.03.2024 14:05"), cz);
   ASSERT_TRUE(ms);
   EXPECT_EQ(*ms, std::get<DateTime>(At(2024, 3, 15, 14, 5)).ms);
 }
 
 TEST(Dates, NumbersBeyondAnyCalendarAreNoDates) {
   // Days times milliseconds would overflow: such numbers are no dates, in every numeric kind.
-  const Locale cz = Locale::FromSettings(util::CzechFormats());
-  EXPECT_EQ(ToDateTimeMs(int64_t{45366}, cz), int64_t{45366} * util::kMsPerDay);
-  EXPECT_EQ(ToDateTimeMs(Currency{453665000}, cz), int64_t{45366} * util::kMsPerDay + util::kMsPerDay / 2);
+  const Locale cz = Locale::fromSettings(util::CzechFormats());
+  EXPECT_EQ(toDateTimeMs(int64_t{45366}, cz), int64_t{45366} * util::kMsPerDay);
+  EXPECT_EQ(toDateTimeMs(Currency{453665000}, cz), int64_t{45366} * util::kMsPerDay + util::kMsPerDay / 2);
   for (const Value& v : {Value{INT64_MIN}, Value{INT64_MAX}, Value{int64_t{3000001}}, Value{Currency{INT64_MIN}},
                          Value{Currency{INT64_MAX}}, Value{1e300}})
-    EXPECT_FALSE(ToDateTimeMs(v, cz)) << DefaultText(v, cz);
-  EXPECT_FALSE(FormatDateTime("dd.mm.yyyy", Value{INT64_MIN}, cz));
+    EXPECT_FALSE(toDateTimeMs(v, cz)) << defaultText(v, cz);
+  EXPECT_FALSE(formatDateTime("dd.mm.yyyy", Value{INT64_MIN}, cz));
 }
 
 }  // namespace

@@ -51,19 +51,19 @@ class FixtureTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FixtureTest, LoadsAndRoundTrips) {
   std::vector<Diagnostic> diags;
-  Template t = ReadTemplateFile(Fixture(GetParam()), &diags);
+  Template t = readTemplateFile(Fixture(GetParam()), &diags);
   ASSERT_FALSE(t.pages.empty());
   for (const ReportPage& p : t.pages) {
     std::vector<Diagnostic> structureDiags;
-    BandStructure s = DeriveBandStructure(p, &structureDiags);
+    BandStructure s = deriveBandStructure(p, &structureDiags);
     EXPECT_TRUE(s.unbound.empty()) << GetParam();
   }
   // read -> write -> read gives the same model, and writing is stable.
-  const std::string written = WriteTemplate(t);
+  const std::string written = writeTemplate(t);
   std::vector<Diagnostic> again;
-  Template t2 = ReadTemplate(written, &again);
+  Template t2 = readTemplate(written, &again);
   EXPECT_EQ(t, t2);
-  EXPECT_EQ(written, WriteTemplate(t2));
+  EXPECT_EQ(written, writeTemplate(t2));
 }
 
 INSTANTIATE_TEST_SUITE_P(All, FixtureTest,
@@ -71,14 +71,14 @@ INSTANTIATE_TEST_SUITE_P(All, FixtureTest,
                                            "026.fr3"));
 
 TEST(Fixture002, MasterDetailSubdetail) {
-  Template t = ReadTemplateFile(Fixture("002.fr3"));
+  Template t = readTemplateFile(Fixture("002.fr3"));
   ASSERT_EQ(t.datasets.size(), 3u);
   EXPECT_EQ(t.datasets[1].dataSet, "frxdsOrders");
   EXPECT_EQ(t.datasets[1].dataSetName, "Orders");
   ASSERT_NE(t.findVariable("username"), nullptr);
   EXPECT_EQ(t.findVariable("UserName")->value, "'Nancy Davolio'");
   const ReportPage& p = t.pages[0];
-  BandStructure s = DeriveBandStructure(p);
+  BandStructure s = deriveBandStructure(p);
   ASSERT_EQ(s.dataBands.size(), 3u);
   ASSERT_EQ(s.roots.size(), 1u);
   const DataBandNode& customer = s.dataBands[static_cast<size_t>(s.roots[0])];
@@ -131,9 +131,9 @@ TEST(Fixture002, MasterDetailSubdetail) {
 }
 
 TEST(Fixture003, TwoLevelGroups) {
-  Template t = ReadTemplateFile(Fixture("003.fr3"));
+  Template t = readTemplateFile(Fixture("003.fr3"));
   const ReportPage& p = t.pages[0];
-  BandStructure s = DeriveBandStructure(p);
+  BandStructure s = deriveBandStructure(p);
   ASSERT_EQ(s.dataBands.size(), 1u);
   const DataBandNode& n = s.dataBands[0];
   ASSERT_EQ(n.groups.size(), 2u);
@@ -151,7 +151,7 @@ TEST(Fixture003, TwoLevelGroups) {
 }
 
 TEST(Fixture004, QrCodeAndScript) {
-  Template t = ReadTemplateFile(Fixture("004.fr3"));
+  Template t = readTemplateFile(Fixture("004.fr3"));
   EXPECT_TRUE(t.datasets.empty());
   EXPECT_TRUE(t.usesScript());
   EXPECT_NE(t.scriptText.find("GenerateCodedText"), std::string::npos);
@@ -171,7 +171,7 @@ TEST(Fixture004, QrCodeAndScript) {
 
 TEST(Fixture007, PropDataListsPageDataSetAndPicture) {
   std::vector<Diagnostic> diags;
-  Template t = ReadTemplateFile(Fixture("007.fr3"), &diags);
+  Template t = readTemplateFile(Fixture("007.fr3"), &diags);
   ASSERT_EQ(t.datasets.size(), 3u);  // from the root PropData stream
   EXPECT_EQ(t.datasets[0].dataSet, "frxDBDS_Agrupa");
   EXPECT_EQ(t.datasets[1].dataSetName, "frxDBDS_Empresa");
@@ -193,7 +193,7 @@ TEST(Fixture007, PropDataListsPageDataSetAndPicture) {
   EXPECT_FALSE(p.objects[0].visible);
   EXPECT_EQ(p.objects[0].memo()->text, "nome deste relatório:\r\nPedidoProdVenda_Agrupa.fr3");
   // Two independent masters; the group belongs to the hidden second one.
-  BandStructure s = DeriveBandStructure(p);
+  BandStructure s = deriveBandStructure(p);
   ASSERT_EQ(s.roots.size(), 2u);
   EXPECT_EQ(NameOf(p, s.dataBands[0].footer), "Footer1");
   ASSERT_EQ(s.dataBands[1].groups.size(), 1u);
@@ -207,9 +207,9 @@ TEST(Fixture007, PropDataListsPageDataSetAndPicture) {
 }
 
 TEST(Fixture009, IndependentMastersAndCurrencyFormat) {
-  Template t = ReadTemplateFile(Fixture("009.fr3"));
+  Template t = readTemplateFile(Fixture("009.fr3"));
   const ReportPage& p = t.pages[0];
-  BandStructure s = DeriveBandStructure(p);
+  BandStructure s = deriveBandStructure(p);
   ASSERT_EQ(s.roots.size(), 3u);
   EXPECT_EQ(NameOf(p, s.dataBands[0].header), "Header1");
   EXPECT_EQ(NameOf(p, s.dataBands[0].footer), "Footer1");
@@ -225,7 +225,7 @@ TEST(Fixture009, IndependentMastersAndCurrencyFormat) {
 }
 
 TEST(Fixture011, LabelOnRollPaper) {
-  Template t = ReadTemplateFile(Fixture("011.fr3"));
+  Template t = readTemplateFile(Fixture("011.fr3"));
   const ReportPage& p = t.pages[0];
   EXPECT_TRUE(p.endlessHeight);
   EXPECT_FALSE(p.printIfEmpty);
@@ -248,7 +248,7 @@ TEST(Fixture011, LabelOnRollPaper) {
 }
 
 TEST(Fixture019, ZebraHighlight) {
-  Template t = ReadTemplateFile(Fixture("019.fr3"));
+  Template t = readTemplateFile(Fixture("019.fr3"));
   const ReportPage& p = t.pages[0];
   EXPECT_EQ(p.leftMargin, 7);
   EXPECT_TRUE(BandNamed(p, "PageFooter1").printOnSinglePage);
@@ -265,7 +265,7 @@ TEST(Fixture019, ZebraHighlight) {
 }
 
 TEST(Fixture026, CyrillicTextsAndGroup) {
-  Template t = ReadTemplateFile(Fixture("026.fr3"));
+  Template t = readTemplateFile(Fixture("026.fr3"));
   const ReportPage& p = t.pages[0];
   EXPECT_EQ(ObjectNamed(p, "Memo2").memo()->text.empty(), false);
   bool cyrillic = false;
@@ -273,7 +273,7 @@ TEST(Fixture026, CyrillicTextsAndGroup) {
     for (const View& v : b.objects)
       if (v.memo() && v.memo()->text == "Форма С-29") cyrillic = true;
   EXPECT_TRUE(cyrillic);
-  BandStructure s = DeriveBandStructure(p);
+  BandStructure s = deriveBandStructure(p);
   ASSERT_EQ(s.dataBands.size(), 1u);
   ASSERT_EQ(s.dataBands[0].groups.size(), 1u);
   EXPECT_EQ(BandNamed(p, "GroupHeader1").condition, "DS.\"GR_TYPE\"");
@@ -283,7 +283,7 @@ TEST(Fixture026, CyrillicTextsAndGroup) {
 // Values, defaults, inheritance
 
 TEST(Reader, NumbersWithEitherSeparatorAndExponent) {
-  Template t = ReadTemplate(Wrap(R"(<TfrxMasterData Name="M" Left="0" Top="-2,685E-5" Width="718.110700000000000000" Height="3,77953" RowCount="1"/>)",
+  Template t = readTemplate(Wrap(R"(<TfrxMasterData Name="M" Left="0" Top="-2,685E-5" Width="718.110700000000000000" Height="3,77953" RowCount="1"/>)",
                                  R"(LeftMargin="12,5" RightMargin="7.25")"));
   const Band& b = t.pages[0].bands[0];
   EXPECT_DOUBLE_EQ(b.top, -2.685e-5);
@@ -294,7 +294,7 @@ TEST(Reader, NumbersWithEitherSeparatorAndExponent) {
 }
 
 TEST(Reader, DefaultsForOmittedAttributes) {
-  Template t = ReadTemplate(Wrap(R"(<TfrxMasterData Name="M" Height="20"><TfrxMemoView Name="A" Text="x"/></TfrxMasterData>)"));
+  Template t = readTemplate(Wrap(R"(<TfrxMasterData Name="M" Height="20"><TfrxMemoView Name="A" Text="x"/></TfrxMasterData>)"));
   const ReportPage& p = t.pages[0];
   EXPECT_EQ(p.paperWidth, 210);
   EXPECT_EQ(p.paperHeight, 297);
@@ -319,7 +319,7 @@ TEST(Reader, DefaultsForOmittedAttributes) {
 }
 
 TEST(Reader, ParentFontComesFromBandAndPage) {
-  Template t = ReadTemplate(Wrap(R"(
+  Template t = readTemplate(Wrap(R"(
     <TfrxMasterData Name="M" Height="20" Font.Name="Courier New" Font.Height="-16" ParentFont="False">
       <TfrxMemoView Name="Inherits" Text="x"/>
       <TfrxMemoView Name="Own" Font.Name="Tahoma" Font.Style="3" ParentFont="False" Text="x"/>
@@ -340,7 +340,7 @@ TEST(Reader, ParentFontComesFromBandAndPage) {
   // After a change in the model, resolving again follows it.
   Template changed = t;
   changed.pages[0].bands[0].font.name = "Georgia";
-  ResolveParentFonts(changed);
+  resolveParentFonts(changed);
   EXPECT_EQ(ObjectNamed(changed.pages[0], "Inherits").font.name, "Georgia");
   EXPECT_EQ(ObjectNamed(changed.pages[0], "Own").font.name, "Tahoma");
 }
@@ -351,7 +351,7 @@ TEST(Reader, ColoursIncludingSystemAndNone) {
   EXPECT_EQ(Color{-16777208}.rgb(), 0x000000u);       // clWindowText, new form
   EXPECT_EQ(Color{-2147483633}.rgb(), 0xF0F0F0u);     // clBtnFace, old form
   EXPECT_TRUE(Color{536870911}.isNone());
-  Template t = ReadTemplate(Wrap(R"(<TfrxMasterData Name="M" Height="20">
+  Template t = readTemplate(Wrap(R"(<TfrxMasterData Name="M" Height="20">
       <TfrxMemoView Name="A" Color="4294967295" Text=""/>
       <TfrxMemoView Name="B" Color="16777215" Fill.BackColor="255" Text=""/></TfrxMasterData>)"));
   EXPECT_EQ(ObjectNamed(t.pages[0], "A").fill.backColor, Color{-1});
@@ -359,7 +359,7 @@ TEST(Reader, ColoursIncludingSystemAndNone) {
 }
 
 TEST(Reader, SetsAsIdentifiers) {
-  Template t = ReadTemplate(Wrap(R"(<TfrxMasterData Name="M" Height="20">
+  Template t = readTemplate(Wrap(R"(<TfrxMasterData Name="M" Height="20">
       <TfrxMemoView Name="A" Frame.Typ="[ftLeft, ftBottom]" Font.Style="[fsBold,fsUnderline]" ParentFont="False" Text=""/></TfrxMasterData>)"));
   const View& a = ObjectNamed(t.pages[0], "A");
   EXPECT_EQ(a.frame.sides, kFrameLeft | kFrameBottom);
@@ -368,14 +368,14 @@ TEST(Reader, SetsAsIdentifiers) {
 
 TEST(Reader, InvalidValueKeepsDefaultAndIsWrittenBack) {
   std::vector<Diagnostic> diags;
-  Template t = ReadTemplate(Wrap(R"(<TfrxMasterData Name="M" Height="abc" RowCount="1">
+  Template t = readTemplate(Wrap(R"(<TfrxMasterData Name="M" Height="abc" RowCount="1">
       <TfrxMemoView Name="A" HAlign="haSideways" Text=""/></TfrxMasterData>)"),
                             &diags);
   EXPECT_EQ(t.pages[0].bands[0].height, 0);
   EXPECT_EQ(ObjectNamed(t.pages[0], "A").memo()->hAlign, HAlign::Left);
   EXPECT_TRUE(Mentions(diags, "haSideways"));
   EXPECT_TRUE(Mentions(diags, "Height"));
-  const std::string out = WriteTemplate(t);
+  const std::string out = writeTemplate(t);
   EXPECT_NE(out.find("HAlign=\"haSideways\""), std::string::npos);
   // The band's height is written from the model (0) and the unusable text is not doubled.
   EXPECT_EQ(out.find("Height=\"abc\""), std::string::npos);
@@ -383,7 +383,7 @@ TEST(Reader, InvalidValueKeepsDefaultAndIsWrittenBack) {
 
 TEST(Reader, UnknownAttributesAndElementsAreKeptAndReported) {
   std::vector<Diagnostic> diags;
-  Template t = ReadTemplate(Wrap(R"(<TfrxMasterData Name="M" Height="20" RowCount="1" Sparkle="7">
+  Template t = readTemplate(Wrap(R"(<TfrxMasterData Name="M" Height="20" RowCount="1" Sparkle="7">
       <TfrxMemoView Name="A" Glow="1" Text="x"><Gadget Kind="k"><Part/></Gadget></TfrxMemoView>
       <TfrxMemoView Name="B" Glow="2" Text="y"/>
       <TfrxChartView Name="Chart1" Left="1" Top="2" Width="30" Height="40" Chart="0A0B"><TfrxSeriesItem Source="x"/></TfrxChartView>
@@ -401,24 +401,24 @@ TEST(Reader, UnknownAttributesAndElementsAreKeptAndReported) {
   EXPECT_TRUE(Mentions(diags, "Unheard"));
   EXPECT_FALSE(Mentions(diags, "Chart (TfrxChartView)"));  // no report per attribute of an unknown object
 
-  const std::string out = WriteTemplate(t);
+  const std::string out = writeTemplate(t);
   for (const char* kept : {"Sparkle=\"7\"", "Glow=\"1\"", "<Gadget Kind=\"k\">", "<Part/>", "<TfrxChartView Name=\"Chart1\"",
                            "Chart=\"0A0B\"", "<TfrxSeriesItem Source=\"x\"/>", "Unheard=\"1\""})
     EXPECT_NE(out.find(kept), std::string::npos) << kept;
-  EXPECT_EQ(ReadTemplate(out), t);
+  EXPECT_EQ(readTemplate(out), t);
 }
 
 TEST(Reader, ScriptEventsAreKept) {
-  Template t = ReadTemplate(Wrap(R"(<TfrxMasterData Name="M" Height="20" OnBeforePrint="MOnBefore"/>)"));
+  Template t = readTemplate(Wrap(R"(<TfrxMasterData Name="M" Height="20" OnBeforePrint="MOnBefore"/>)"));
   ASSERT_EQ(t.pages[0].bands[0].events.size(), 1u);
   EXPECT_EQ(t.pages[0].bands[0].events[0].value, "MOnBefore");
   EXPECT_TRUE(t.usesScript());
-  EXPECT_FALSE(ReadTemplate(Wrap("", "", R"(ScriptText.Text="begin&#13;&#10;&#13;&#10;end.")")).usesScript());
-  EXPECT_TRUE(ReadTemplate(Wrap("", "", R"(ScriptText.Text="begin&#13;&#10; x := 1;&#13;&#10;end.")")).usesScript());
+  EXPECT_FALSE(readTemplate(Wrap("", "", R"(ScriptText.Text="begin&#13;&#10;&#13;&#10;end.")")).usesScript());
+  EXPECT_TRUE(readTemplate(Wrap("", "", R"(ScriptText.Text="begin&#13;&#10; x := 1;&#13;&#10;end.")")).usesScript());
 }
 
 TEST(Reader, VariablesWithCategories) {
-  Template t = ReadTemplate(R"(<?xml version="1.0" encoding="utf-8"?>
+  Template t = readTemplate(R"(<?xml version="1.0" encoding="utf-8"?>
 <TfrxReport><Variables>
   <item Name="Top" Value="1"/>
   <item Name=" Firma"/>
@@ -432,19 +432,19 @@ TEST(Reader, VariablesWithCategories) {
   EXPECT_EQ(t.variableCategories[0].variables.size(), 2u);
   EXPECT_EQ(t.findVariable("celkem")->value, "<Doklad.\"Castka\"> * 2");
   EXPECT_TRUE(t.variableCategories[1].variables.empty());
-  EXPECT_EQ(ReadTemplate(WriteTemplate(t)), t);
+  EXPECT_EQ(readTemplate(writeTemplate(t)), t);
 }
 
 TEST(Reader, PropDataListsOfOlderFiles) {
   // Left/Top, then Datasets (two items), Variables (a category and a variable), Style (one).
   std::string stream;
-  fr3::AppendShortString(stream, "Left");
+  fr3::appendShortString(stream, "Left");
   stream += std::string("\x03\xE2\x00", 3);
-  fr3::AppendStringListProperty(stream, "Datasets",
+  fr3::appendStringListProperty(stream, "Datasets",
                                 {R"( DataSet="frxDBDataset1" DataSetName="Hlavička")", R"( DataSet="ds2" DataSetName="Položky")"});
-  fr3::AppendStringListProperty(stream, "Variables", {R"( Name=" Firma")", R"( Name="Cesta" Value="'..\demo.mdb'")"});
-  fr3::AppendStringListProperty(stream, "Style", {R"( Name="Title" Color="255")"});
-  Template t = ReadTemplate("<TfrxReport Version=\"4.7.37\" PropData=\"" + fr3::HexEncode(stream) + "\"/>");
+  fr3::appendStringListProperty(stream, "Variables", {R"( Name=" Firma")", R"( Name="Cesta" Value="'..\demo.mdb'")"});
+  fr3::appendStringListProperty(stream, "Style", {R"( Name="Title" Color="255")"});
+  Template t = readTemplate("<TfrxReport Version=\"4.7.37\" PropData=\"" + fr3::hexEncode(stream) + "\"/>");
   ASSERT_EQ(t.datasets.size(), 2u);
   EXPECT_EQ(t.datasets[0].dataSet, "frxDBDataset1");
   EXPECT_EQ(t.datasets[1].dataSetName, "Položky");
@@ -452,14 +452,14 @@ TEST(Reader, PropDataListsOfOlderFiles) {
   EXPECT_EQ(t.variableCategories[0].variables[0].value, "'..\\demo.mdb'");
   ASSERT_EQ(t.styles.size(), 1u);
   EXPECT_EQ(t.styles[0][1].value, "255");
-  EXPECT_EQ(ReadTemplate(WriteTemplate(t)), t);
+  EXPECT_EQ(readTemplate(writeTemplate(t)), t);
 }
 
 TEST(Reader, ListElementsReplaceThePropDataLists) {
   std::string stream;
-  fr3::AppendStringListProperty(stream, "Datasets", {R"( DataSet="old" DataSetName="Old")"});
-  fr3::AppendStringListProperty(stream, "Variables", {R"( Name="OldVar" Value="1")"});
-  Template t = ReadTemplate("<TfrxReport PropData=\"" + fr3::HexEncode(stream) +
+  fr3::appendStringListProperty(stream, "Datasets", {R"( DataSet="old" DataSetName="Old")"});
+  fr3::appendStringListProperty(stream, "Variables", {R"( Name="OldVar" Value="1")"});
+  Template t = readTemplate("<TfrxReport PropData=\"" + fr3::hexEncode(stream) +
                             "\"><Variables><item Name=\"New\" Value=\"2\"/></Variables></TfrxReport>");
   ASSERT_EQ(t.datasets.size(), 1u);  // no <Datasets>: the stream's list stands
   EXPECT_EQ(t.datasets[0].dataSetName, "Old");
@@ -469,19 +469,19 @@ TEST(Reader, ListElementsReplaceThePropDataLists) {
 
 TEST(Reader, BrokenPropDataIsKeptAndReported) {
   std::vector<Diagnostic> diags;
-  Template t = ReadTemplate(R"(<TfrxReport PropData="0844617461736574730101"/>)", &diags);
+  Template t = readTemplate(R"(<TfrxReport PropData="0844617461736574730101"/>)", &diags);
   EXPECT_TRUE(t.datasets.empty());
   EXPECT_TRUE(Mentions(diags, "PropData"));
-  EXPECT_NE(WriteTemplate(t).find("PropData=\"0844617461736574730101\""), std::string::npos);
+  EXPECT_NE(writeTemplate(t).find("PropData=\"0844617461736574730101\""), std::string::npos);
 }
 
 std::string PictureHex(const std::string& className, const std::string& prefix, const std::string& image) {
   std::string payload;
-  fr3::AppendShortString(payload, className);
+  fr3::appendShortString(payload, className);
   payload += prefix + image;
   std::string stream;
-  fr3::AppendBinaryProperty(stream, "Data", payload);
-  return fr3::HexEncode(stream);
+  fr3::appendBinaryProperty(stream, "Data", payload);
+  return fr3::hexEncode(stream);
 }
 
 TEST(Reader, EmbeddedPictures) {
@@ -491,7 +491,7 @@ TEST(Reader, EmbeddedPictures) {
   const std::string bmp = "BM" + std::string("\x1A\x00\x00\x00" "\x00\x00\x00\x00" "\x1A\x00\x00\x00", 12) +
                           std::string(12, '\0');
   const std::string jpegLength("\x0D\x00\x00\x00", 4);
-  Template t = ReadTemplate(Wrap(
+  Template t = readTemplate(Wrap(
       "<TfrxPictureView Name=\"P1\" Picture.PropData=\"" + PictureHex("TPNGObject", "", png) + "\"/>" +
       "<TfrxPictureView Name=\"P2\" Picture.PropData=\"" + PictureHex("TJPEGImage", jpegLength, jpeg) + "\" Stretched=\"False\"/>" +
       "<TfrxPictureView Name=\"P3\" Picture.PropData=\"" + PictureHex("TBitmap", jpegLength, bmp) + "\"/>"));
@@ -506,21 +506,21 @@ TEST(Reader, EmbeddedPictures) {
   EXPECT_EQ(i2.data, jpeg);
   EXPECT_FALSE(ObjectNamed(p, "P2").picture()->stretched);
   EXPECT_EQ(ObjectNamed(p, "P3").picture()->image.format, ImageFormat::Bmp);
-  const std::string out = WriteTemplate(t);
+  const std::string out = writeTemplate(t);
   EXPECT_NE(out.find(PictureHex("TJPEGImage", jpegLength, jpeg)), std::string::npos);
-  EXPECT_EQ(ReadTemplate(out), t);
+  EXPECT_EQ(readTemplate(out), t);
 }
 
 TEST(Reader, UnreadablePictureIsKept) {
   std::vector<Diagnostic> diags;
-  Template t = ReadTemplate(Wrap(R"(<TfrxPictureView Name="P" Picture.PropData="0446617461FF"/>)"), &diags);
+  Template t = readTemplate(Wrap(R"(<TfrxPictureView Name="P" Picture.PropData="0446617461FF"/>)"), &diags);
   EXPECT_TRUE(ObjectNamed(t.pages[0], "P").picture()->image.empty());
   EXPECT_TRUE(Mentions(diags, "Obrázek"));
-  EXPECT_NE(WriteTemplate(t).find("Picture.PropData=\"0446617461FF\""), std::string::npos);
+  EXPECT_NE(writeTemplate(t).find("Picture.PropData=\"0446617461FF\""), std::string::npos);
 }
 
 TEST(Reader, HighlightsCollectionAndFormats) {
-  Template t = ReadTemplate(Wrap(R"(<TfrxMasterData Name="M" Height="20">
+  Template t = readTemplate(Wrap(R"(<TfrxMasterData Name="M" Height="20">
     <TfrxMemoView Name="A" Text="[a] [b]" DisplayFormat.FormatStr="%2.2n" DisplayFormat.Kind="fkNumeric">
       <Formats><item/><item FormatStr="dd.mm.yyyy" Kind="fkDateTime"/></Formats>
       <Highlights>
@@ -538,11 +538,11 @@ TEST(Reader, HighlightsCollectionAndFormats) {
   EXPECT_EQ(m.highlights[0].fill.backColor, Color{15790320});
   EXPECT_EQ(m.highlights[1].font.color, Color{255});
   EXPECT_FALSE(m.highlights[1].applyFill);
-  EXPECT_EQ(ReadTemplate(WriteTemplate(t)), t);
+  EXPECT_EQ(readTemplate(writeTemplate(t)), t);
 }
 
 TEST(Reader, OlderHighlightAndStretchedMemo) {
-  Template t = ReadTemplate(Wrap(R"(<TfrxMasterData Name="M" Height="20">
+  Template t = readTemplate(Wrap(R"(<TfrxMasterData Name="M" Height="20">
     <TfrxMemoView Name="A" Stretched="True" Highlight.Font.Color="255" Highlight.Color="65535" Highlight.Condition="&#60;x&#62; &#62; 5" Text=""/>
     <TfrxMemoView Name="B" Highlight.ApplyFont="True" Text=""/></TfrxMasterData>)"));
   const View& a = ObjectNamed(t.pages[0], "A");
@@ -551,7 +551,7 @@ TEST(Reader, OlderHighlightAndStretchedMemo) {
   EXPECT_EQ(a.memo()->highlights[0].fill.backColor, Color{65535});
   EXPECT_EQ(a.memo()->highlights[0].condition, "<x> > 5");
   EXPECT_EQ(ObjectNamed(t.pages[0], "B").memo()->highlights.size(), 1u);  // kept even when all default
-  EXPECT_EQ(ReadTemplate(WriteTemplate(t)), t);
+  EXPECT_EQ(readTemplate(writeTemplate(t)), t);
 }
 
 // Every property the model knows, set away from its default: nothing is reported and
@@ -614,7 +614,7 @@ TEST(Reader, EveryKnownPropertyRoundTrips) {
   <TfrxReportPage Name="Page2"/>
 </TfrxReport>)";
   std::vector<Diagnostic> diags;
-  Template t = ReadTemplate(xml, &diags);
+  Template t = readTemplate(xml, &diags);
   for (const Diagnostic& d : diags)
     EXPECT_TRUE(d.message.find("není podporována") == std::string::npos) << d.message;
   const ReportPage& p = t.pages[0];
@@ -627,7 +627,7 @@ TEST(Reader, EveryKnownPropertyRoundTrips) {
   EXPECT_FALSE(t.isSubreportPage("Page1"));
   EXPECT_EQ(t.reportOptions.createDate, 45366.5);
 
-  Template t2 = ReadTemplate(WriteTemplate(t));
+  Template t2 = readTemplate(writeTemplate(t));
   EXPECT_EQ(t2, t);
   // Field by field where a difference would be hard to see in the whole.
   EXPECT_EQ(t2.pages[0].bands, t.pages[0].bands);
@@ -672,12 +672,12 @@ TEST(Writer, ModelBuiltInCodeRoundTrips) {
   band.objects.push_back(pic);
   page.bands.push_back(band);
   t.pages.push_back(page);
-  ResolveParentFonts(t);
+  resolveParentFonts(t);
 
-  const std::string xml = WriteTemplate(t);
+  const std::string xml = writeTemplate(t);
   EXPECT_NE(xml.find("<TfrxLineView Name=\"Line1\""), std::string::npos);
   std::vector<Diagnostic> diags;
-  const Template back = ReadTemplate(xml, &diags);
+  const Template back = readTemplate(xml, &diags);
   EXPECT_TRUE(diags.empty()) << diags.front().message;
   EXPECT_EQ(back, t);
 }
@@ -690,7 +690,7 @@ TEST(Reader, Cp1250BytesFallBack) {
   const std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport>" +
                           util::Utf8ToCp1250("<TfrxReportPage Name=\"P\"><TfrxMemoView Name=\"A\" Text=\"Cena v Kč: žluťoučký\"/>") +
                           "</TfrxReportPage></TfrxReport>";
-  Template t = ReadTemplate(xml, &diags);
+  Template t = readTemplate(xml, &diags);
   EXPECT_EQ(t.pages[0].objects[0].memo()->text, "Cena v Kč: žluťoučký");
   EXPECT_TRUE(Mentions(diags, "CP1250"));
 }
@@ -701,15 +701,15 @@ TEST(Reader, DeclaredCodePageAndBom) {
     // "Стр" in code page 1251.
     return std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?><TfrxReport><TfrxReportPage Name=\"\xD1\xF2\xF0\"/></TfrxReport>");
   }();
-  EXPECT_EQ(ReadTemplate(cp1251).pages[0].name, "Стр");
-  EXPECT_EQ(ReadTemplate("\xEF\xBB\xBF" + body).pages[0].name, "Стр");
+  EXPECT_EQ(readTemplate(cp1251).pages[0].name, "Стр");
+  EXPECT_EQ(readTemplate("\xEF\xBB\xBF" + body).pages[0].name, "Стр");
   QString u16 = QString::fromUtf8(body.c_str());
   std::string le("\xFF\xFE", 2);
   for (QChar c : u16) {
     le += static_cast<char>(c.unicode() & 0xFF);
     le += static_cast<char>(c.unicode() >> 8);
   }
-  EXPECT_EQ(ReadTemplate(le).pages[0].name, "Стр");
+  EXPECT_EQ(readTemplate(le).pages[0].name, "Стр");
 }
 
 TEST(Reader, CompressedTemplateIsOpened) {
@@ -724,9 +724,9 @@ TEST(Reader, CompressedTemplateIsOpened) {
   ASSERT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
   gz.resize(zs.total_out);
   deflateEnd(&zs);
-  EXPECT_EQ(ReadTemplate(gz).pages[0].bands[0].name, "M");
+  EXPECT_EQ(readTemplate(gz).pages[0].bands[0].name, "M");
   try {
-    ReadTemplate(gz.substr(0, gz.size() / 2));
+    readTemplate(gz.substr(0, gz.size() / 2));
     FAIL();
   } catch (const TemplateError& e) {
     EXPECT_EQ(e.kind(), TemplateError::Kind::Compressed);
@@ -747,7 +747,7 @@ class FailureTest : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(FailureTest, FailsWithClearError) {
   const FailureCase& c = GetParam();
   try {
-    ReadTemplate(c.bytes);
+    readTemplate(c.bytes);
     FAIL() << "no error";
   } catch (const TemplateError& e) {
     EXPECT_EQ(e.kind(), c.kind) << e.what();
@@ -779,7 +779,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Reader, MissingFileIsAnIoError) {
   try {
-    ReadTemplateFile("/nonexistent/x.fr3");
+    readTemplateFile("/nonexistent/x.fr3");
     FAIL();
   } catch (const TemplateError& e) {
     EXPECT_EQ(e.kind(), TemplateError::Kind::Io);
@@ -813,9 +813,9 @@ TEST(Reader, MangledFixturesNeverCrash) {
       if (s.empty()) s = "<";
     }
     try {
-      Template t = ReadTemplate(s);
-      for (const ReportPage& p : t.pages) DeriveBandStructure(p);
-      ReadTemplate(WriteTemplate(t));
+      Template t = readTemplate(s);
+      for (const ReportPage& p : t.pages) deriveBandStructure(p);
+      readTemplate(writeTemplate(t));
     } catch (const TemplateError&) {
     }
   }
@@ -825,15 +825,15 @@ TEST(Reader, MangledFixturesNeverCrash) {
 // The property stream
 
 TEST(PropertyStream, RejectsTruncatedAndOversizedData) {
-  EXPECT_FALSE(fr3::HexDecode("0"));
-  EXPECT_FALSE(fr3::HexDecode("0G"));
-  EXPECT_EQ(*fr3::HexDecode("41a2"), std::string("\x41\xA2"));
+  EXPECT_FALSE(fr3::hexDecode("0"));
+  EXPECT_FALSE(fr3::hexDecode("0G"));
+  EXPECT_EQ(*fr3::hexDecode("41a2"), std::string("\x41\xA2"));
   // A long string claiming more bytes than there are.
-  EXPECT_FALSE(fr3::ParsePropertyStream(std::string("\x01X\x0C\xFF\xFF\x00\x00" "abc", 10)));
-  EXPECT_FALSE(fr3::ParsePropertyStream(std::string("\x01X\x01\x01\x01", 5)));  // unterminated lists
+  EXPECT_FALSE(fr3::parsePropertyStream(std::string("\x01X\x0C\xFF\xFF\x00\x00" "abc", 10)));
+  EXPECT_FALSE(fr3::parsePropertyStream(std::string("\x01X\x01\x01\x01", 5)));  // unterminated lists
   // Lists nested beyond the limit.
-  EXPECT_FALSE(fr3::ParsePropertyStream(std::string("\x01X") + std::string(100, '\x01') + std::string(100, '\x00')));
-  auto ok = fr3::ParsePropertyStream(std::string("\x01X\x08\x01Y\x03\x10\x27", 8));
+  EXPECT_FALSE(fr3::parsePropertyStream(std::string("\x01X") + std::string(100, '\x01') + std::string(100, '\x00')));
+  auto ok = fr3::parsePropertyStream(std::string("\x01X\x08\x01Y\x03\x10\x27", 8));
   ASSERT_TRUE(ok);
   ASSERT_EQ(ok->size(), 2u);
   EXPECT_EQ((*ok)[1].value.integer, 10000);

@@ -30,7 +30,7 @@ TEST(MemoryDataSetIndex, KeysOfDifferentKindsMatchAsExpressionsCompareThem) {
   MemoryDataSet& spelled = p.add("S", {{"IDH", FieldKind::String}, {"T", FieldKind::String}});
   spelled.addRow({std::string("2"), std::string("two")});
   spelled.addRow({std::string("1"), std::string("one")});
-  const auto asExpressions = [](const Value& a, const Value& b) { return Equal(a, b, Locale{}); };
+  const auto asExpressions = [](const Value& a, const Value& b) { return equal(a, b, Locale{}); };
   spelled.setMaster(&head, {"ID"}, {"IDH"}, asExpressions);
   // Mixed kinds in the detail's key column.
   MemoryDataSet& mixed = p.add("M", {{"IDH", FieldKind::String}, {"T", FieldKind::String}});

@@ -57,7 +57,7 @@ TEST_P(StructureTest, Derives) {
   const StructureCase& c = GetParam();
   ReportPage p = Page(c.bands);
   std::vector<Diagnostic> diags;
-  BandStructure s = DeriveBandStructure(p, &diags);
+  BandStructure s = deriveBandStructure(p, &diags);
   EXPECT_EQ(Describe(p, s), c.expected) << c.what;
   std::vector<std::string> unbound;
   for (int i : s.unbound) unbound.push_back(Name(p, i));
@@ -163,7 +163,7 @@ TEST(BandStructure, PageLevelBandsAndChildren) {
                        {T::ColumnHeader, "CH", 7},
                        {T::ColumnFooter, "CF", 8},
                        {T::Overlay, "O", 9}});
-  BandStructure s = DeriveBandStructure(p);
+  BandStructure s = deriveBandStructure(p);
   EXPECT_EQ(Name(p, s.reportTitle), "T");
   EXPECT_EQ(Name(p, s.pageHeader), "PH");
   EXPECT_EQ(Name(p, s.pageFooter), "PF");
@@ -184,7 +184,7 @@ TEST(BandStructure, ChildCyclesAndMissingChildrenAreCut) {
   ReportPage p = Page({{T::MasterData, "M", 10, "A"}, {T::Child, "A", 20, "B"}, {T::Child, "B", 30, "A"},
                        {T::Header, "H", 5, "Missing"}});
   std::vector<Diagnostic> diags;
-  BandStructure s = DeriveBandStructure(p, &diags);
+  BandStructure s = deriveBandStructure(p, &diags);
   EXPECT_EQ(Name(p, s.childOf[0]), "A");
   EXPECT_EQ(Name(p, s.childOf[1]), "B");
   EXPECT_EQ(s.childOf[2], -1);  // B -> A would close the circle
@@ -201,7 +201,7 @@ TEST(BandStructure, ChildCyclesAndMissingChildrenAreCut) {
 TEST(BandStructure, OwnerOfHeadersFootersAndGroups) {
   ReportPage p = Page({{T::Header, "H", 1}, {T::GroupHeader, "G", 2}, {T::MasterData, "M", 3},
                        {T::GroupFooter, "GF", 4}, {T::Footer, "F", 5}, {T::PageFooter, "PF", 6}});
-  BandStructure s = DeriveBandStructure(p);
+  BandStructure s = deriveBandStructure(p);
   for (int i : {0, 1, 3, 4}) EXPECT_EQ(s.ownerOf(i), 0) << i;
   EXPECT_EQ(s.ownerOf(5), -1);
   EXPECT_EQ(s.ownerOf(2), -1);
@@ -209,8 +209,8 @@ TEST(BandStructure, OwnerOfHeadersFootersAndGroups) {
 
 TEST(BandStructure, TiesKeepFileOrder) {
   ReportPage p = Page({{T::MasterData, "M1", 10}, {T::MasterData, "M2", 10}, {T::Footer, "F", 10}});
-  EXPECT_EQ(BandsInDesignOrder(p), (std::vector<int>{0, 1, 2}));
-  BandStructure s = DeriveBandStructure(p);
+  EXPECT_EQ(bandsInDesignOrder(p), (std::vector<int>{0, 1, 2}));
+  BandStructure s = deriveBandStructure(p);
   EXPECT_EQ(Describe(p, s), "M1(1,-:-/-) M2(1,-:-/F)");
 }
 

@@ -14,7 +14,7 @@ namespace {
 // A key value's kind and a text that is equal for values sameKey() finds equal within that
 // kind: numbers by their value, texts by their bytes, dates by their day and time.
 enum class KeyKind { None, Number, Text, Date };
-KeyKind KindOf(const Value& v) {
+KeyKind kindOf(const Value& v) {
   if (std::holds_alternative<int64_t>(v) || std::holds_alternative<double>(v) || std::holds_alternative<Currency>(v))
     return KeyKind::Number;
   if (std::holds_alternative<std::string>(v)) return KeyKind::Text;
@@ -23,7 +23,7 @@ KeyKind KindOf(const Value& v) {
   return KeyKind::None;
 }
 
-std::string CanonicalKey(const Value& v) {
+std::string canonicalKey(const Value& v) {
   char buf[40];
   if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
   if (const auto* c = std::get_if<Currency>(&v)) {
@@ -48,7 +48,7 @@ std::string CanonicalKey(const Value& v) {
 bool MemoryDataSet::sameKey(const Value& a, const Value& b) const {
   if (IsNull(a) || IsNull(b)) return false;
   if (sameKey_) return sameKey_(a, b);
-  return KindOf(a) == KindOf(b) && CanonicalKey(a) == CanonicalKey(b);
+  return kindOf(a) == kindOf(b) && canonicalKey(a) == canonicalKey(b);
 }
 
 MemoryDataSet::MemoryDataSet(std::string userName, std::vector<FieldDef> fields)
@@ -88,7 +88,7 @@ void MemoryDataSet::buildIndex() {
   std::vector<KeyKind> kinds(detailColumns_.size(), KeyKind::None);
   for (const auto& row : rows_) {
     for (size_t k = 0; k < detailColumns_.size(); ++k) {
-      const KeyKind kind = KindOf(row[static_cast<size_t>(detailColumns_[k])]);
+      const KeyKind kind = kindOf(row[static_cast<size_t>(detailColumns_[k])]);
       if (kind == KeyKind::None) continue;  // null keys match nothing
       if (kinds[k] != KeyKind::None && kinds[k] != kind) return;  // mixed kinds: sameKey() decides
       kinds[k] = kind;
@@ -100,8 +100,8 @@ void MemoryDataSet::buildIndex() {
     bool null = false;
     for (int c : detailColumns_) {
       const Value& v = rows_[r][static_cast<size_t>(c)];
-      null = null || KindOf(v) == KeyKind::None;
-      key += CanonicalKey(v);
+      null = null || kindOf(v) == KeyKind::None;
+      key += canonicalKey(v);
       key += '\0';
     }
     if (!null) index_[key].push_back(r);
@@ -122,14 +122,14 @@ bool MemoryDataSet::refresh() {
   if (!indexBuilt_) buildIndex();
   bool direct = indexed_ && !master_->eof();
   for (size_t k = 0; direct && k < key_.size(); ++k) {
-    const KeyKind kind = KindOf(key_[k]);
+    const KeyKind kind = kindOf(key_[k]);
     const auto indexed = static_cast<KeyKind>(indexKinds_[k]);
     direct = kind != KeyKind::None && (indexed == KeyKind::None || indexed == kind);
   }
   if (direct) {
     std::string text;
     for (const Value& v : key_) {
-      text += CanonicalKey(v);
+      text += canonicalKey(v);
       text += '\0';
     }
     if (auto it = index_.find(text); it != index_.end()) visible_ = it->second;

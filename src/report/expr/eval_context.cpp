@@ -6,7 +6,7 @@ namespace ventor::report {
 
 namespace {
 
-Value EmptyOfKind(FieldKind kind) {
+Value emptyOfKind(FieldKind kind) {
   switch (kind) {
     case FieldKind::String:
     case FieldKind::Memo: return std::string();
@@ -51,7 +51,7 @@ Value DataEvalContext::field(int id, const FieldSymbol& symbol) {
   }
   if (!b.dataSet || b.column < 0) return "[?" + symbol.dataSet + "." + symbol.field + "]";
   Value v = b.dataSet->value(b.column);
-  if (convertNulls_ && IsNull(v)) return EmptyOfKind(b.dataSet->fields()[static_cast<size_t>(b.column)].kind);
+  if (convertNulls_ && IsNull(v)) return emptyOfKind(b.dataSet->fields()[static_cast<size_t>(b.column)].kind);
   return v;
 }
 

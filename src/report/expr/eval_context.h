@@ -94,7 +94,7 @@ class EvalContext {
 // datasets; system variables, aggregate values and host variables are set by the owner.
 class DataEvalContext : public EvalContext {
  public:
-  explicit DataEvalContext(DataSetProvider& data, Locale locale = Locale::Process());
+  explicit DataEvalContext(DataSetProvider& data, Locale locale = Locale::fromSettings(util::CzechFormats()));
 
   // Null field values become '', 0 or False by the field's kind (the engine's ConvertNulls);
   // dates, times and binary fields stay null.

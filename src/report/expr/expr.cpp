@@ -30,13 +30,13 @@ struct ParseError {
   std::string message;
 };
 
-bool IsIdentStart(char c) {
+bool isIdentStart(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
-bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsKeyword(std::string_view w) {
+bool isKeyword(std::string_view w) {
   for (std::string_view k : {"div", "mod", "and", "or", "xor", "not", "in", "shl", "shr"})
     if (util::SameTextAscii(k, w)) return true;
   return false;
@@ -58,13 +58,13 @@ constexpr std::array<SystemName, 11> kSystemNames = {{{"Page", SystemVariable::P
                                                        {"CopyName#", SystemVariable::CopyName},
                                                        {"Value", SystemVariable::SelfValue}}};
 
-std::optional<SystemVariable> FindSystem(std::string_view name) {
+std::optional<SystemVariable> findSystem(std::string_view name) {
   for (const SystemName& s : kSystemNames)
     if (util::SameTextAscii(s.name, name)) return s.var;
   return std::nullopt;
 }
 
-std::optional<AggregateFunction> FindAggregate(std::string_view name) {
+std::optional<AggregateFunction> findAggregate(std::string_view name) {
   if (util::SameTextAscii(name, "SUM")) return AggregateFunction::Sum;
   if (util::SameTextAscii(name, "AVG")) return AggregateFunction::Avg;
   if (util::SameTextAscii(name, "MIN")) return AggregateFunction::Min;
@@ -73,13 +73,13 @@ std::optional<AggregateFunction> FindAggregate(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view Trimmed(std::string_view s) {
+std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
   return s;
 }
 
-std::string Marker(char kind, std::string_view what) { return std::string("[") + kind + std::string(what) + "]"; }
+std::string marker(char kind, std::string_view what) { return std::string("[") + kind + std::string(what) + "]"; }
 
 constexpr int kMaxHeight = 256;      // of one expression's tree
 constexpr int kMaxEvalDepth = 1024;  // across variables that use variables
@@ -126,7 +126,7 @@ class ExprParser {
   bool acceptWord(std::string_view w) {
     space();
     if (s_.size() - pos_ < w.size() || !util::SameTextAscii(s_.substr(pos_, w.size()), w)) return false;
-    if (pos_ + w.size() < s_.size() && IsIdentChar(s_[pos_ + w.size()])) return false;
+    if (pos_ + w.size() < s_.size() && isIdentChar(s_[pos_ + w.size()])) return false;
     pos_ += w.size();
     return true;
   }
@@ -171,7 +171,7 @@ class ExprParser {
   int unknown(const std::string& name, const std::string& why) {
     valid = false;
     p_.diagnostics_.push_back({0, where() + why});
-    p_.constants_.push_back(Marker('?', name));
+    p_.constants_.push_back(marker('?', name));
     return node(Op::Unknown, static_cast<int32_t>(p_.constants_.size()) - 1);
   }
   std::string where() const {
@@ -294,10 +294,10 @@ class ExprParser {
       return e;
     }
     if (c == '\'' || c == '#') return constant(stringLiteral());
-    if (IsDigit(c) || c == '$') return number();
+    if (isDigit(c) || c == '$') return number();
     if (c == '<') return reference();
     if (c == '[') fail("pole hodnot smí stát jen jako parametr funkce Format nebo za „in“");
-    if (IsIdentStart(c)) return identifier();
+    if (isIdentStart(c)) return identifier();
     fail(std::string("nečekaný znak „") + c + "“");
   }
 
@@ -324,12 +324,12 @@ class ExprParser {
         size_t start = pos_;
         int base = 10;
         if (pos_ < s_.size() && s_[pos_] == '$') base = 16, start = ++pos_;
-        while (pos_ < s_.size() && (IsDigit(s_[pos_]) || (base == 16 && std::isxdigit(static_cast<unsigned char>(s_[pos_]))))) ++pos_;
+        while (pos_ < s_.size() && (isDigit(s_[pos_]) || (base == 16 && std::isxdigit(static_cast<unsigned char>(s_[pos_]))))) ++pos_;
         uint32_t code = 0;
         auto [ptr, ec] = std::from_chars(s_.data() + start, s_.data() + pos_, code, base);
         if (start == pos_ || ec != std::errc()) fail("za # má stát kód znaku");
         try {
-          out += std::get<std::string>(builtin::Call(builtin::Fn::Chr, std::array<Value, 1>{int64_t{code}}, Locale{}));
+          out += std::get<std::string>(builtin::call(builtin::Fn::Chr, std::array<Value, 1>{int64_t{code}}, Locale{}));
         } catch (const EvalError& e) {
           fail(e.what());  // a code that names no character: a syntax error, not a failure of the compile
         }
@@ -350,20 +350,20 @@ class ExprParser {
       if (digits == pos_ || ec != std::errc()) fail("chybné šestnáctkové číslo");
       return constant(static_cast<int64_t>(v));
     }
-    while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
+    while (pos_ < s_.size() && isDigit(s_[pos_])) ++pos_;
     bool real = false;
-    if (pos_ + 1 < s_.size() && s_[pos_] == '.' && IsDigit(s_[pos_ + 1])) {
+    if (pos_ + 1 < s_.size() && s_[pos_] == '.' && isDigit(s_[pos_ + 1])) {
       real = true;
       ++pos_;
-      while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
+      while (pos_ < s_.size() && isDigit(s_[pos_])) ++pos_;
     }
     if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
       size_t k = pos_ + 1;
       if (k < s_.size() && (s_[k] == '+' || s_[k] == '-')) ++k;
-      if (k < s_.size() && IsDigit(s_[k])) {
+      if (k < s_.size() && isDigit(s_[k])) {
         real = true;
         pos_ = k;
-        while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
+        while (pos_ < s_.size() && isDigit(s_[pos_])) ++pos_;
       }
     }
     const std::string_view text = s_.substr(start, pos_ - start);
@@ -379,7 +379,7 @@ class ExprParser {
   }
 
   int field(std::string_view dataSet, std::string_view fieldName) {
-    const std::string ds(Trimmed(dataSet)), f(fieldName);
+    const std::string ds(trimmed(dataSet)), f(fieldName);
     for (size_t i = 0; i < p_.fields_.size(); ++i)
       if (util::SameTextAscii(p_.fields_[i].dataSet, ds) && util::SameTextAscii(p_.fields_[i].field, f))
         return node(Op::Field, static_cast<int32_t>(i));
@@ -397,7 +397,7 @@ class ExprParser {
   int name(std::string_view n) {
     const int var = p_.findVariable(n);
     if (var >= 0 && p_.variables_[static_cast<size_t>(var)].declared) return node(Op::Variable, var);
-    if (auto sys = FindSystem(n)) {
+    if (auto sys = findSystem(n)) {
       if (*sys == SystemVariable::PageMacro || *sys == SystemVariable::TotalPagesMacro) pageMacros = true;
       return node(Op::System, static_cast<int32_t>(*sys));
     }
@@ -417,7 +417,7 @@ class ExprParser {
       pos_ = open;
       fail("odkaz začatý „<“ nemá konec „>“");
     }
-    const std::string_view content = Trimmed(s_.substr(pos_, k - pos_));
+    const std::string_view content = trimmed(s_.substr(pos_, k - pos_));
     pos_ = k + 1;
     if (content.empty()) fail("prázdný odkaz <>");
     const size_t q = content.find(".\"");
@@ -428,10 +428,10 @@ class ExprParser {
     }
     const int var = p_.findVariable(content);
     if (var >= 0 && p_.variables_[static_cast<size_t>(var)].declared) return node(Op::Variable, var);
-    if (FindSystem(content)) return name(content);
+    if (findSystem(content)) return name(content);
     const size_t dot = content.rfind('.');
     if (dot != std::string_view::npos && dot > 0 && dot + 1 < content.size() &&
-        (p_.datasetNames_.empty() || knownDataSet(Trimmed(content.substr(0, dot)))))
+        (p_.datasetNames_.empty() || knownDataSet(trimmed(content.substr(0, dot)))))
       return field(content.substr(0, dot), content.substr(dot + 1));
     return name(content);
   }
@@ -448,7 +448,7 @@ class ExprParser {
     if (!best) {
       // Words and blanks up to ."; no operator word among them.
       size_t k = pos_;
-      while (k < s_.size() && (IsIdentChar(s_[k]) || s_[k] == ' ')) ++k;
+      while (k < s_.size() && (isIdentChar(s_[k]) || s_[k] == ' ')) ++k;
       if (s_.substr(k, 2) != ".\"") return std::nullopt;
       std::string_view words = s_.substr(pos_, k - pos_);
       size_t w = 0;
@@ -456,7 +456,7 @@ class ExprParser {
         while (w < words.size() && words[w] == ' ') ++w;
         size_t e = w;
         while (e < words.size() && words[e] != ' ') ++e;
-        if (e > w && IsKeyword(words.substr(w, e - w))) return std::nullopt;
+        if (e > w && isKeyword(words.substr(w, e - w))) return std::nullopt;
         w = e;
       }
       nameEnd = k;
@@ -472,11 +472,11 @@ class ExprParser {
   int identifier() {
     if (auto f = bareField()) return *f;
     const size_t start = pos_;
-    while (pos_ < s_.size() && IsIdentChar(s_[pos_])) ++pos_;
+    while (pos_ < s_.size() && isIdentChar(s_[pos_])) ++pos_;
     // Page#, TotalPages#, Line#, CopyName#
-    if (pos_ < s_.size() && s_[pos_] == '#' && FindSystem(std::string(s_.substr(start, pos_ - start)) + "#")) ++pos_;
+    if (pos_ < s_.size() && s_[pos_] == '#' && findSystem(std::string(s_.substr(start, pos_ - start)) + "#")) ++pos_;
     const std::string_view word = s_.substr(start, pos_ - start);
-    if (IsKeyword(word)) {
+    if (isKeyword(word)) {
       pos_ = start;
       fail("operátor „" + std::string(word) + "“ na místě hodnoty");
     }
@@ -487,18 +487,18 @@ class ExprParser {
       // Date(), Time(), Now(): the system variables written as calls.
       size_t k = pos_ + 1;
       while (k < s_.size() && s_[k] == ' ') ++k;
-      if (k < s_.size() && s_[k] == ')' && FindSystem(word) && !builtin::Find(word)) {
+      if (k < s_.size() && s_[k] == ')' && findSystem(word) && !builtin::find(word)) {
         pos_ = k + 1;
         return name(word);
       }
       return call(word);
     }
-    if (pos_ < s_.size() && s_[pos_] == '.' && pos_ + 1 < s_.size() && IsIdentStart(s_[pos_ + 1])) {
+    if (pos_ < s_.size() && s_[pos_] == '.' && pos_ + 1 < s_.size() && isIdentStart(s_[pos_ + 1])) {
       // Name.Property: a field of a known dataset, else a property of a report object.
       size_t k = pos_;
-      while (k < s_.size() && s_[k] == '.' && k + 1 < s_.size() && IsIdentStart(s_[k + 1])) {
+      while (k < s_.size() && s_[k] == '.' && k + 1 < s_.size() && isIdentStart(s_[k + 1])) {
         ++k;
-        while (k < s_.size() && IsIdentChar(s_[k])) ++k;
+        while (k < s_.size() && isIdentChar(s_[k])) ++k;
       }
       const std::string_view member = s_.substr(pos_ + 1, k - pos_ - 1);
       const std::string_view whole = s_.substr(start, k - start);
@@ -508,7 +508,7 @@ class ExprParser {
       return unknown(std::string(whole), "vlastnost nebo metodu objektu " + std::string(whole) +
                                              " lze získat jen skriptem, který se neprovádí.");
     }
-    if (const builtin::Info* f = builtin::Find(word); f && f->minArgs == 0) return node(Op::Call, 0, 0, 0, static_cast<uint8_t>(f->fn));
+    if (const builtin::Info* f = builtin::find(word); f && f->minArgs == 0) return node(Op::Call, 0, 0, 0, static_cast<uint8_t>(f->fn));
     return name(word);
   }
 
@@ -540,7 +540,7 @@ class ExprParser {
     space();
     if (peek() == '\'') return stringLiteral();
     const size_t start = pos_;
-    while (pos_ < s_.size() && IsIdentChar(s_[pos_])) ++pos_;
+    while (pos_ < s_.size() && isIdentChar(s_[pos_])) ++pos_;
     if (start == pos_) fail("druhým parametrem souhrnné funkce má být název datového pásu");
     return std::string(s_.substr(start, pos_ - start));
   }
@@ -548,7 +548,7 @@ class ExprParser {
   int flagsArgument() {
     space();
     const size_t start = pos_;
-    while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
+    while (pos_ < s_.size() && isDigit(s_[pos_])) ++pos_;
     int flags = 0;
     auto [p, ec] = std::from_chars(s_.data() + start, s_.data() + pos_, flags);
     if (start == pos_ || ec != std::errc()) fail("třetím parametrem souhrnné funkce má být číslo");
@@ -566,14 +566,14 @@ class ExprParser {
     const size_t save = pos_;
     space();
     size_t k = pos_;
-    while (k < s_.size() && IsIdentChar(s_[k])) ++k;
+    while (k < s_.size() && isIdentChar(s_[k])) ++k;
     const std::string_view w = s_.substr(pos_, k - pos_);
     pos_ = save;
     if (w.empty()) return false;
     if (!p_.bandNames_.empty()) return knownBand(w);
     size_t after = k;
     while (after < s_.size() && s_[after] == ' ') ++after;
-    return (after < s_.size() && (s_[after] == ')' || s_[after] == ',')) && p_.findVariable(w) < 0 && !FindSystem(w);
+    return (after < s_.size() && (s_[after] == ')' || s_[after] == ',')) && p_.findVariable(w) < 0 && !findSystem(w);
   }
 
   // The rest of an aggregate call after "NAME(" (and, but for COUNT, its first argument).
@@ -583,7 +583,7 @@ class ExprParser {
     a.siteBand = site_.band;
     a.siteObject = site_.object;
     if (f != AggregateFunction::Count) {
-      p_.exprs_.push_back({arg, std::string(Trimmed(s_.substr(argStart, argEnd - argStart))), true, false});
+      p_.exprs_.push_back({arg, std::string(trimmed(s_.substr(argStart, argEnd - argStart))), true, false});
       a.argument = static_cast<int>(p_.exprs_.size()) - 1;
     }
     if (f == AggregateFunction::Count ? peek() != ')' : accept(',')) {
@@ -599,10 +599,10 @@ class ExprParser {
 
   int call(std::string_view fname) {
     const size_t callStart = pos_ - fname.size();
-    const builtin::Info* info = builtin::Find(fname);
+    const builtin::Info* info = builtin::find(fname);
     expect('(');
     std::vector<int32_t> args;
-    if (auto agg = FindAggregate(fname)) {
+    if (auto agg = findAggregate(fname)) {
       if (*agg == AggregateFunction::Count) return aggregate(*agg, callStart, -1, pos_, pos_);
       space();
       const size_t argStart = pos_;
@@ -662,7 +662,7 @@ struct ExprProgram::Frame {
 namespace {
 
 // "Výraz „…“ (pás …): " for run-time reports.
-std::string Where(const std::string& source, const EvalContext& ctx) {
+std::string where(const std::string& source, const EvalContext& ctx) {
   std::string w = "Výraz „" + source + "“";
   if (!ctx.currentBand().empty()) w += " (pás " + std::string(ctx.currentBand()) + ")";
   return w + ": ";
@@ -709,7 +709,7 @@ ExprProgram::ExprProgram(const Template& tmpl) {
   }
   for (const Variable* v : vars) {
     const int id = findVariable(v->name);
-    if (!Trimmed(v->value).empty())
+    if (!trimmed(v->value).empty())
       variables_[static_cast<size_t>(id)].expression = compile(v->value, {"", "proměnná " + v->name});
   }
 }
@@ -729,13 +729,13 @@ int ExprProgram::addVariable(std::string_view name) {
 
 ExprId ExprProgram::compile(std::string_view expression, const CompileSite& site) {
   const ExprId id = static_cast<ExprId>(exprs_.size());
-  exprs_.push_back({-1, std::string(Trimmed(expression)), true, false});
+  exprs_.push_back({-1, std::string(trimmed(expression)), true, false});
   if (exprs_[static_cast<size_t>(id)].source.empty()) return id;
   auto failWith = [&](const std::string& message) {
     std::string where = "Výraz „" + exprs_[static_cast<size_t>(id)].source.substr(0, 200) + "“";
     if (!site.object.empty()) where += " (" + site.object + ")";
     diagnostics_.push_back({0, where + ": " + message + "."});
-    constants_.push_back(Marker('!', exprs_[static_cast<size_t>(id)].source.substr(0, 200)));
+    constants_.push_back(marker('!', exprs_[static_cast<size_t>(id)].source.substr(0, 200)));
     nodes_.push_back({Op::Unknown, 0, 0, static_cast<int32_t>(constants_.size()) - 1, 0});
     exprs_[static_cast<size_t>(id)].root = static_cast<int>(nodes_.size()) - 1;
     exprs_[static_cast<size_t>(id)].valid = false;
@@ -778,13 +778,13 @@ Value ExprProgram::evaluate(ExprId id, EvalContext& ctx) const {
   } catch (const FormatError& err) {
     failure = err.what();
   }
-  ctx.reportError(id, Where(e.source, ctx) + failure);
-  return Marker('!', e.source);
+  ctx.reportError(id, where(e.source, ctx) + failure);
+  return marker('!', e.source);
 }
 
 bool ExprProgram::test(ExprId id, EvalContext& ctx) const {
   if (id < 0 || exprs_[static_cast<size_t>(id)].root < 0) return true;
-  return IsTrue(evaluate(id, ctx), ctx.locale());
+  return isTrue(evaluate(id, ctx), ctx.locale());
 }
 
 Value ExprProgram::variableValue(int id, Frame& f) const {
@@ -800,14 +800,14 @@ Value ExprProgram::variableValue(int id, Frame& f) const {
     return result;
   }
   if (v.declared) return {};
-  f.ctx.reportError(f.id, Where(exprs_[static_cast<size_t>(f.id)].source, f.ctx) + "neznámý název " + v.name + ".");
-  return Marker('?', v.name);
+  f.ctx.reportError(f.id, where(exprs_[static_cast<size_t>(f.id)].source, f.ctx) + "neznámý název " + v.name + ".");
+  return marker('?', v.name);
 }
 
 Value ExprProgram::call(const Node& n, Frame& f) const {
   const auto fn = static_cast<builtin::Fn>(n.fn);
   const int32_t* args = lists_.data() + n.a;
-  if (fn == builtin::Fn::IIF) return IsTrue(eval(args[0], f), f.loc) ? eval(args[1], f) : eval(args[2], f);
+  if (fn == builtin::Fn::IIF) return isTrue(eval(args[0], f), f.loc) ? eval(args[1], f) : eval(args[2], f);
   // Small calls keep their arguments on the stack.
   std::array<Value, 4> small;
   std::vector<Value> large;
@@ -817,14 +817,14 @@ Value ExprProgram::call(const Node& n, Frame& f) const {
     large.reserve(1 + arr.count);
     large.push_back(eval(args[0], f));
     for (uint16_t k = 0; k < arr.count; ++k) large.push_back(eval(lists_[static_cast<size_t>(arr.a + k)], f));
-    return builtin::Call(fn, large, f.loc);
+    return builtin::call(fn, large, f.loc);
   }
   if (count <= small.size()) {
     for (size_t k = 0; k < count; ++k) small[k] = eval(args[k], f);
-    return builtin::Call(fn, std::span<const Value>(small.data(), count), f.loc);
+    return builtin::call(fn, std::span<const Value>(small.data(), count), f.loc);
   }
   for (size_t k = 0; k < count; ++k) large.push_back(eval(args[k], f));
-  return builtin::Call(fn, large, f.loc);
+  return builtin::call(fn, large, f.loc);
 }
 
 Value ExprProgram::eval(int idx, Frame& f) const {
@@ -837,42 +837,42 @@ Value ExprProgram::eval(int idx, Frame& f) const {
     case Op::Variable: return variableValue(n.a, f);
     case Op::System: return f.ctx.systemVariable(static_cast<SystemVariable>(n.a));
     case Op::Aggregate: return f.ctx.aggregate(n.a, aggregates_[static_cast<size_t>(n.a)]);
-    case Op::Neg: return Negate(eval(n.a, f), f.loc);
-    case Op::Not: return Not(eval(n.a, f), f.loc);
-    case Op::Add: return Add(eval(n.a, f), eval(n.b, f), f.loc);
-    case Op::Sub: return Subtract(eval(n.a, f), eval(n.b, f), f.loc);
-    case Op::Mul: return Multiply(eval(n.a, f), eval(n.b, f), f.loc);
-    case Op::Div: return Divide(eval(n.a, f), eval(n.b, f), f.loc);
-    case Op::IntDiv: return IntDivide(eval(n.a, f), eval(n.b, f), f.loc);
-    case Op::Mod: return Modulo(eval(n.a, f), eval(n.b, f), f.loc);
+    case Op::Neg: return negate(eval(n.a, f), f.loc);
+    case Op::Not: return logicalNot(eval(n.a, f), f.loc);
+    case Op::Add: return add(eval(n.a, f), eval(n.b, f), f.loc);
+    case Op::Sub: return subtract(eval(n.a, f), eval(n.b, f), f.loc);
+    case Op::Mul: return multiply(eval(n.a, f), eval(n.b, f), f.loc);
+    case Op::Div: return divide(eval(n.a, f), eval(n.b, f), f.loc);
+    case Op::IntDiv: return intDivide(eval(n.a, f), eval(n.b, f), f.loc);
+    case Op::Mod: return modulo(eval(n.a, f), eval(n.b, f), f.loc);
     case Op::And: {
       // Booleans short-circuit, as the language evaluates them.
       Value left = eval(n.a, f);
       if (auto* b = std::get_if<bool>(&left); b && !*b) return false;
-      return And(left, eval(n.b, f), f.loc);
+      return logicalAnd(left, eval(n.b, f), f.loc);
     }
     case Op::Or: {
       Value left = eval(n.a, f);
       if (auto* b = std::get_if<bool>(&left); b && *b) return true;
-      return Or(left, eval(n.b, f), f.loc);
+      return logicalOr(left, eval(n.b, f), f.loc);
     }
-    case Op::Xor: return Xor(eval(n.a, f), eval(n.b, f), f.loc);
-    case Op::Shl: return ShiftLeft(eval(n.a, f), eval(n.b, f), f.loc);
-    case Op::Shr: return ShiftRight(eval(n.a, f), eval(n.b, f), f.loc);
-    case Op::Eq: return Compare(eval(n.a, f), eval(n.b, f), f.loc) == 0;
-    case Op::Ne: return Compare(eval(n.a, f), eval(n.b, f), f.loc) != 0;
-    case Op::Lt: return Compare(eval(n.a, f), eval(n.b, f), f.loc) < 0;
-    case Op::Le: return Compare(eval(n.a, f), eval(n.b, f), f.loc) <= 0;
-    case Op::Gt: return Compare(eval(n.a, f), eval(n.b, f), f.loc) > 0;
-    case Op::Ge: return Compare(eval(n.a, f), eval(n.b, f), f.loc) >= 0;
+    case Op::Xor: return logicalXor(eval(n.a, f), eval(n.b, f), f.loc);
+    case Op::Shl: return shiftLeft(eval(n.a, f), eval(n.b, f), f.loc);
+    case Op::Shr: return shiftRight(eval(n.a, f), eval(n.b, f), f.loc);
+    case Op::Eq: return compare(eval(n.a, f), eval(n.b, f), f.loc) == 0;
+    case Op::Ne: return compare(eval(n.a, f), eval(n.b, f), f.loc) != 0;
+    case Op::Lt: return compare(eval(n.a, f), eval(n.b, f), f.loc) < 0;
+    case Op::Le: return compare(eval(n.a, f), eval(n.b, f), f.loc) <= 0;
+    case Op::Gt: return compare(eval(n.a, f), eval(n.b, f), f.loc) > 0;
+    case Op::Ge: return compare(eval(n.a, f), eval(n.b, f), f.loc) >= 0;
     case Op::In: {
       const Value x = eval(n.a, f);
       for (uint16_t k = 0; k < n.count; ++k) {
         const int item = lists_[static_cast<size_t>(n.b + k)];
         const Node& it = nodes_[static_cast<size_t>(item)];
         if (it.op == Op::Range) {
-          if (Compare(x, eval(it.a, f), f.loc) >= 0 && Compare(x, eval(it.b, f), f.loc) <= 0) return true;
-        } else if (Compare(x, eval(item, f), f.loc) == 0) {
+          if (compare(x, eval(it.a, f), f.loc) >= 0 && compare(x, eval(it.b, f), f.loc) <= 0) return true;
+        } else if (compare(x, eval(item, f), f.loc) == 0) {
           return true;
         }
       }
@@ -888,7 +888,7 @@ Value ExprProgram::eval(int idx, Frame& f) const {
 // ---------------------------------------------------------------------------------------------
 // Texts with expressions
 
-std::vector<std::pair<bool, std::string>> SplitText(std::string_view text, std::string_view open, std::string_view close) {
+std::vector<std::pair<bool, std::string>> splitText(std::string_view text, std::string_view open, std::string_view close) {
   std::vector<std::pair<bool, std::string>> parts;
   auto literal = [&](std::string_view s) {
     if (s.empty()) return;
@@ -923,7 +923,7 @@ std::vector<std::pair<bool, std::string>> SplitText(std::string_view text, std::
     if (k >= text.size()) break;  // not closed: the rest is literal
     const std::string_view inner = text.substr(j + open.size(), k - j - open.size());
     literal(text.substr(i, j - i));
-    if (Trimmed(inner).empty()) literal(text.substr(j, k + close.size() - j));
+    if (trimmed(inner).empty()) literal(text.substr(j, k + close.size() - j));
     else parts.push_back({true, std::string(inner)});
     i = k + close.size();
   }
@@ -934,7 +934,7 @@ std::vector<std::pair<bool, std::string>> SplitText(std::string_view text, std::
 namespace {
 
 // "expr #n%2.2f" -> expression and format. The format tag follows a blank outside quotes.
-std::pair<std::string_view, std::optional<DisplayFormat>> SplitInlineFormat(std::string_view e) {
+std::pair<std::string_view, std::optional<DisplayFormat>> splitInlineFormat(std::string_view e) {
   char quote = 0;
   for (size_t i = 0; i + 2 < e.size(); ++i) {
     const char c = e[i];
@@ -969,12 +969,12 @@ CompiledText ExprProgram::compileText(std::string_view text, std::string_view op
     if (!text.empty()) out.parts.push_back({std::string(text), -1, std::nullopt, 0});
     return out;
   }
-  for (auto& [isExpr, piece] : SplitText(text, open, close)) {
+  for (auto& [isExpr, piece] : splitText(text, open, close)) {
     if (!isExpr) {
       out.parts.push_back({std::move(piece), -1, std::nullopt, 0});
       continue;
     }
-    auto [expr, format] = SplitInlineFormat(piece);
+    auto [expr, format] = splitInlineFormat(piece);
     TextPart part;
     part.expression = compile(expr, site);
     part.inlineFormat = std::move(format);
@@ -1000,7 +1000,7 @@ std::string ExprProgram::render(const CompiledText& text, const MemoProps* memo,
     }
     Value v = evaluate(part.expression, ctx);
     const DisplayFormat& format = part.inlineFormat ? *part.inlineFormat : memo ? memo->formatOf(static_cast<size_t>(part.index)) : kDefault;
-    out += FormatDisplay(v, format, memo && memo->hideZeros, ctx.locale());
+    out += formatDisplay(v, format, memo && memo->hideZeros, ctx.locale());
     if (lastValue) *lastValue = std::move(v);
   }
   return out;

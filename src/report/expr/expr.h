@@ -128,6 +128,6 @@ class ExprProgram {
 
 // Cuts a text into literal pieces and expression texts, for tools that need the pieces
 // without compiling them: {is expression, text}. Unclosed delimiters leave the rest literal.
-std::vector<std::pair<bool, std::string>> SplitText(std::string_view text, std::string_view open, std::string_view close);
+std::vector<std::pair<bool, std::string>> splitText(std::string_view text, std::string_view open, std::string_view close);
 
 }  // namespace ventor::report

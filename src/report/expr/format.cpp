@@ -22,7 +22,7 @@ struct Decimal {
   bool zero() const { return digits.empty(); }
 };
 
-void Normalise(Decimal& d) {
+void normalise(Decimal& d) {
   size_t lead = d.digits.find_first_not_of('0');
   if (lead == std::string::npos) {
     d = Decimal{};
@@ -33,7 +33,7 @@ void Normalise(Decimal& d) {
   d.digits.erase(d.digits.find_last_not_of('0') + 1);
 }
 
-Decimal FromDouble(double v) {
+Decimal fromDouble(double v) {
   Decimal d;
   if (v == 0 || !std::isfinite(v)) return d;
   char buf[64];
@@ -46,24 +46,24 @@ Decimal FromDouble(double v) {
   int exp = 0;
   std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exp);
   d.exponent = exp + 1;
-  Normalise(d);
+  normalise(d);
   return d;
 }
 
-Decimal FromScaled(int64_t scaled, int scale) {
+Decimal fromScaled(int64_t scaled, int scale) {
   Decimal d;
   d.negative = scaled < 0;
   // The magnitude as text, safe for INT64_MIN.
   uint64_t mag = d.negative ? static_cast<uint64_t>(0) - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
   d.digits = std::to_string(mag);
   d.exponent = static_cast<int>(d.digits.size()) - scale;
-  Normalise(d);
+  normalise(d);
   if (d.zero()) d.negative = false;
   return d;
 }
 
 // Keeps `keep` leading digits, rounding half away from zero.
-void RoundDigits(Decimal& d, long keep) {
+void roundDigits(Decimal& d, long keep) {
   if (keep >= static_cast<long>(d.digits.size())) return;
   if (keep < 0) {
     d = Decimal{};
@@ -88,21 +88,21 @@ void RoundDigits(Decimal& d, long keep) {
     }
   }
   const bool negative = d.negative;
-  Normalise(d);
+  normalise(d);
   d.negative = negative && !d.zero();
 }
 
-void RoundFraction(Decimal& d, int fractionDigits) { RoundDigits(d, static_cast<long>(d.exponent) + fractionDigits); }
+void roundFraction(Decimal& d, int fractionDigits) { roundDigits(d, static_cast<long>(d.exponent) + fractionDigits); }
 
 // The digits before the point ("" for none) and `count` digits after it.
-std::string IntegerDigits(const Decimal& d) {
+std::string integerDigits(const Decimal& d) {
   if (d.exponent <= 0) return {};
   std::string s = d.digits.substr(0, static_cast<size_t>(d.exponent));
   s.append(static_cast<size_t>(d.exponent) - s.size(), '0');
   return s;
 }
 
-std::string FractionDigits(const Decimal& d, int count) {
+std::string fractionDigits(const Decimal& d, int count) {
   std::string s;
   for (int k = 0; k < count; ++k) {
     const long pos = static_cast<long>(d.exponent) + k;
@@ -114,19 +114,19 @@ std::string FractionDigits(const Decimal& d, int count) {
 // ---------------------------------------------------------------------------------------------
 // Values as numbers
 
-std::optional<Decimal> ToDecimal(const Value& v, const Locale& loc) {
+std::optional<Decimal> toDecimal(const Value& v, const Locale& loc) {
   switch (v.index()) {
-    case 1: return FromScaled(std::get<bool>(v) ? -1 : 0, 0);
-    case 2: return FromScaled(std::get<int64_t>(v), 0);
-    case 3: return FromDouble(std::get<double>(v));
-    case 4: return FromScaled(std::get<Currency>(v).scaled, 4);
-    case 5: return FromScaled(std::get<Date>(v).days, 0);
-    case 6: return FromDouble(static_cast<double>(std::get<Time>(v).ms) / util::kMsPerDay);
-    case 7: return FromDouble(static_cast<double>(std::get<DateTime>(v).ms) / util::kMsPerDay);
+    case 1: return fromScaled(std::get<bool>(v) ? -1 : 0, 0);
+    case 2: return fromScaled(std::get<int64_t>(v), 0);
+    case 3: return fromDouble(std::get<double>(v));
+    case 4: return fromScaled(std::get<Currency>(v).scaled, 4);
+    case 5: return fromScaled(std::get<Date>(v).days, 0);
+    case 6: return fromDouble(static_cast<double>(std::get<Time>(v).ms) / util::kMsPerDay);
+    case 7: return fromDouble(static_cast<double>(std::get<DateTime>(v).ms) / util::kMsPerDay);
     case 8: {
       const std::string& s = std::get<std::string>(v);
-      if (auto c = util::ParseCurrency(s, loc.dates)) return FromScaled(*c, 4);
-      if (auto f = util::ParseFloat(s, loc.dates)) return FromDouble(*f);
+      if (auto c = util::ParseCurrency(s, loc.dates)) return fromScaled(*c, 4);
+      if (auto f = util::ParseFloat(s, loc.dates)) return fromDouble(*f);
       return std::nullopt;
     }
     default: return std::nullopt;
@@ -138,7 +138,7 @@ struct Separators {
   std::string_view thousand;
 };
 
-std::string GroupThousands(const std::string& digits, std::string_view sep) {
+std::string groupThousands(const std::string& digits, std::string_view sep) {
   std::string out;
   for (size_t i = 0; i < digits.size(); ++i) {
     if (i > 0 && (digits.size() - i) % 3 == 0) out += sep;
@@ -148,14 +148,14 @@ std::string GroupThousands(const std::string& digits, std::string_view sep) {
 }
 
 // Fixed notation with `decimals` places, optionally grouped.
-std::string Fixed(Decimal d, int decimals, bool group, const Separators& sep, bool* negativeOut = nullptr) {
-  RoundFraction(d, decimals);
-  std::string intPart = IntegerDigits(d);
+std::string fixed(Decimal d, int decimals, bool group, const Separators& sep, bool* negativeOut = nullptr) {
+  roundFraction(d, decimals);
+  std::string intPart = integerDigits(d);
   if (intPart.empty()) intPart = "0";
-  std::string out = group ? GroupThousands(intPart, sep.thousand) : intPart;
+  std::string out = group ? groupThousands(intPart, sep.thousand) : intPart;
   if (decimals > 0) {
     out += sep.decimal;
-    out += FractionDigits(d, decimals);
+    out += fractionDigits(d, decimals);
   }
   if (negativeOut) *negativeOut = d.negative;
   else if (d.negative) out.insert(0, "-");
@@ -164,8 +164,8 @@ std::string Fixed(Decimal d, int decimals, bool group, const Separators& sep, bo
 
 // The general format of FloatToStr and %g: `precision` significant digits, fixed while the
 // number has at most `precision` integer digits and is at least 0.00001, else scientific.
-std::string General(Decimal d, int precision, const Separators& sep) {
-  RoundDigits(d, precision);
+std::string general(Decimal d, int precision, const Separators& sep) {
+  roundDigits(d, precision);
   if (d.zero()) return "0";
   std::string out = d.negative ? "-" : "";
   if (d.exponent > precision || d.exponent < -4) {
@@ -177,12 +177,12 @@ std::string General(Decimal d, int precision, const Separators& sep) {
     out += "E" + std::to_string(d.exponent - 1);
     return out;
   }
-  std::string intPart = IntegerDigits(d);
+  std::string intPart = integerDigits(d);
   out += intPart.empty() ? "0" : intPart;
   const int fracLen = static_cast<int>(d.digits.size()) - d.exponent;
   if (fracLen > 0) {
     out += sep.decimal;
-    out += FractionDigits(d, fracLen);
+    out += fractionDigits(d, fracLen);
   }
   return out;
 }
@@ -190,7 +190,7 @@ std::string General(Decimal d, int precision, const Separators& sep) {
 // ---------------------------------------------------------------------------------------------
 // FormatFloat patterns
 
-std::vector<std::string_view> Sections(std::string_view pattern) {
+std::vector<std::string_view> sectionsOf(std::string_view pattern) {
   std::vector<std::string_view> out;
   size_t start = 0;
   char quote = 0;
@@ -216,7 +216,7 @@ struct SectionInfo {
   bool point = false, thousands = false, scientific = false;
 };
 
-SectionInfo Analyse(std::string_view s) {
+SectionInfo analyse(std::string_view s) {
   SectionInfo info;
   char quote = 0;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -247,8 +247,8 @@ SectionInfo Analyse(std::string_view s) {
   return info;
 }
 
-std::string FormatSection(std::string_view s, Decimal d, const Separators& sep, bool withSign) {
-  const SectionInfo info = Analyse(s);
+std::string formatSection(std::string_view s, Decimal d, const Separators& sep, bool withSign) {
+  const SectionInfo info = analyse(s);
   std::string intDigits, fracDigits;
   int exponentValue = 0;
   if (info.scientific) {
@@ -256,19 +256,19 @@ std::string FormatSection(std::string_view s, Decimal d, const Separators& sep, 
     if (!d.zero()) {
       exponentValue = d.exponent - m;
       d.exponent = m;
-      RoundFraction(d, info.fracPlaceholders);
+      roundFraction(d, info.fracPlaceholders);
       if (d.exponent > m) {  // rounding carried into a new digit
         exponentValue += d.exponent - m;
         d.exponent = m;
       }
     }
   } else {
-    RoundFraction(d, info.fracPlaceholders);
+    roundFraction(d, info.fracPlaceholders);
   }
-  intDigits = IntegerDigits(d);
+  intDigits = integerDigits(d);
   const int minInt = info.firstIntZero < 0 ? 0 : info.intPlaceholders - info.firstIntZero;
   if (static_cast<int>(intDigits.size()) < minInt) intDigits.insert(0, static_cast<size_t>(minInt) - intDigits.size(), '0');
-  fracDigits = FractionDigits(d, info.fracPlaceholders);
+  fracDigits = fractionDigits(d, info.fracPlaceholders);
   const size_t minFrac = static_cast<size_t>(info.lastFracZero + 1);
   while (fracDigits.size() > minFrac && fracDigits.back() == '0') fracDigits.pop_back();
 
@@ -335,30 +335,30 @@ std::string FormatSection(std::string_view s, Decimal d, const Separators& sep, 
   return out;
 }
 
-std::string FormatFloatWith(std::string_view pattern, const Decimal& d, const Separators& sep) {
-  if (pattern.empty()) return General(d, 15, sep);
-  const std::vector<std::string_view> sections = Sections(pattern);
+std::string formatFloatWith(std::string_view pattern, const Decimal& d, const Separators& sep) {
+  if (pattern.empty()) return general(d, 15, sep);
+  const std::vector<std::string_view> sections = sectionsOf(pattern);
   // Zero and negative sections are chosen by the value as the first section rounds it.
   Decimal rounded = d;
-  const SectionInfo first = Analyse(sections[0]);
-  if (!first.scientific) RoundFraction(rounded, first.fracPlaceholders);
+  const SectionInfo first = analyse(sections[0]);
+  if (!first.scientific) roundFraction(rounded, first.fracPlaceholders);
   if (rounded.zero() && sections.size() >= 3 && !sections[2].empty()) {
     Decimal z = d;
     z.negative = false;
-    return FormatSection(sections[2], z, sep, false);
+    return formatSection(sections[2], z, sep, false);
   }
   if (d.negative && sections.size() >= 2 && !sections[1].empty()) {
     Decimal a = d;
     a.negative = false;
-    return FormatSection(sections[1], a, sep, false);
+    return formatSection(sections[1], a, sep, false);
   }
-  return FormatSection(sections[0], d, sep, true);
+  return formatSection(sections[0], d, sep, true);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Currency layout
 
-std::string CurrencyLayout(const std::string& number, bool negative, const Locale& loc) {
+std::string currencyLayout(const std::string& number, bool negative, const Locale& loc) {
   const std::string& c = loc.currencyString;
   if (!negative) {
     switch (loc.currencyFormat) {
@@ -389,18 +389,18 @@ std::string CurrencyLayout(const std::string& number, bool negative, const Local
 }
 
 // ---------------------------------------------------------------------------------------------
-// Format()
+// formatValues()
 
 constexpr int kMaxWidth = 1000;  // widths and precisions beyond are taken as this
 
-int SmallInt(Decimal d) {
-  RoundFraction(d, 0);
-  const std::string s = IntegerDigits(d);
+int smallInt(Decimal d) {
+  roundFraction(d, 0);
+  const std::string s = integerDigits(d);
   const int v = s.size() > 4 ? kMaxWidth : std::min(s.empty() ? 0 : std::stoi(s), kMaxWidth);
   return d.negative ? -v : v;
 }
 
-std::string FormatWith(std::string_view pattern, std::span<const Value> args, const Locale& loc, const Separators& sep) {
+std::string formatWith(std::string_view pattern, std::span<const Value> args, const Locale& loc, const Separators& sep) {
   std::string out;
   size_t argIndex = 0;
   size_t i = 0;
@@ -442,8 +442,8 @@ std::string FormatWith(std::string_view pattern, std::span<const Value> args, co
     int width = -1, precision = -1;
     if (k < pattern.size() && pattern[k] == '*') {
       ++k;
-      auto w = ToDecimal(nextArg(), loc);
-      width = w ? SmallInt(*w) : -1;
+      auto w = toDecimal(nextArg(), loc);
+      width = w ? smallInt(*w) : -1;
     } else {
       width = number(k);
     }
@@ -451,8 +451,8 @@ std::string FormatWith(std::string_view pattern, std::span<const Value> args, co
       ++k;
       if (k < pattern.size() && pattern[k] == '*') {
         ++k;
-        auto p = ToDecimal(nextArg(), loc);
-        precision = p ? std::max(SmallInt(*p), 0) : -1;
+        auto p = toDecimal(nextArg(), loc);
+        precision = p ? std::max(smallInt(*p), 0) : -1;
       } else {
         precision = std::max(number(k), 0);
       }
@@ -463,8 +463,8 @@ std::string FormatWith(std::string_view pattern, std::span<const Value> args, co
     const Value& arg = nextArg();
     std::string text;
     auto numeric = [&]() {
-      auto d = ToDecimal(arg, loc);
-      if (!d) throw FormatError("Hodnota " + DefaultText(arg, loc) + " není číslo pro formát " + std::string(pattern) + ".");
+      auto d = toDecimal(arg, loc);
+      if (!d) throw FormatError("Hodnota " + defaultText(arg, loc) + " není číslo pro formát " + std::string(pattern) + ".");
       return *d;
     };
     switch (type) {
@@ -472,24 +472,24 @@ std::string FormatWith(std::string_view pattern, std::span<const Value> args, co
       case 'u': {
         Decimal d = numeric();
         bool negative = false;
-        text = Fixed(d, 0, false, sep, &negative);
+        text = fixed(d, 0, false, sep, &negative);
         if (precision > 0 && static_cast<int>(text.size()) < precision) text.insert(0, static_cast<size_t>(precision) - text.size(), '0');
         if (negative) text.insert(0, "-");
         break;
       }
-      case 'f': text = Fixed(numeric(), precision < 0 ? 2 : precision, false, sep); break;
-      case 'n': text = Fixed(numeric(), precision < 0 ? 2 : precision, true, sep); break;
+      case 'f': text = fixed(numeric(), precision < 0 ? 2 : precision, false, sep); break;
+      case 'n': text = fixed(numeric(), precision < 0 ? 2 : precision, true, sep); break;
       case 'm': {
         bool negative = false;
-        const std::string n = Fixed(numeric(), precision < 0 ? loc.currencyDecimals : precision, true, sep, &negative);
-        text = CurrencyLayout(n, negative, loc);
+        const std::string n = fixed(numeric(), precision < 0 ? loc.currencyDecimals : precision, true, sep, &negative);
+        text = currencyLayout(n, negative, loc);
         break;
       }
-      case 'g': text = General(numeric(), precision <= 0 ? 15 : std::min(precision, 18), sep); break;
+      case 'g': text = general(numeric(), precision <= 0 ? 15 : std::min(precision, 18), sep); break;
       case 'e': {
         Decimal d = numeric();
         const int digits = precision <= 0 ? 15 : std::min(precision, 18);
-        RoundDigits(d, digits);
+        roundDigits(d, digits);
         std::string mant = d.zero() ? std::string(static_cast<size_t>(digits), '0') : d.digits;
         mant.resize(static_cast<size_t>(digits), '0');
         const int e = d.zero() ? 0 : d.exponent - 1;
@@ -504,7 +504,7 @@ std::string FormatWith(std::string_view pattern, std::span<const Value> args, co
       case 'p': {
         Decimal d = numeric();
         bool negative = false;
-        const std::string digits = Fixed(d, 0, false, {".", ""}, &negative);
+        const std::string digits = fixed(d, 0, false, {".", ""}, &negative);
         uint64_t v = 0;
         std::from_chars(digits.data(), digits.data() + digits.size(), v);
         if (negative) v = static_cast<uint64_t>(0) - v;
@@ -517,7 +517,7 @@ std::string FormatWith(std::string_view pattern, std::span<const Value> args, co
         break;
       }
       case 's': {
-        text = DefaultText(arg, loc);
+        text = defaultText(arg, loc);
         if (precision >= 0) {
           // Cut by characters, not bytes.
           size_t chars = 0, cut = 0;
@@ -544,12 +544,12 @@ std::string FormatWith(std::string_view pattern, std::span<const Value> args, co
   return out;
 }
 
-std::string CurrToStr(int64_t scaled, const Separators& sep) {
-  Decimal d = FromScaled(scaled, 4);
-  return General(d, 19, sep);
+std::string currToStr(int64_t scaled, const Separators& sep) {
+  Decimal d = fromScaled(scaled, 4);
+  return general(d, 19, sep);
 }
 
-bool IsNumericZero(const Value& v) {
+bool isNumericZero(const Value& v) {
   switch (v.index()) {
     case 2: return std::get<int64_t>(v) == 0;
     case 3: return std::get<double>(v) == 0;
@@ -558,7 +558,7 @@ bool IsNumericZero(const Value& v) {
   }
 }
 
-bool IsNumber(const Value& v) {
+bool isNumber(const Value& v) {
   switch (v.index()) {
     case 2:
     case 3:
@@ -572,7 +572,7 @@ bool IsNumber(const Value& v) {
 
 }  // namespace
 
-Locale Locale::FromSettings(const util::FormatSettings& fs) {
+Locale Locale::fromSettings(const util::FormatSettings& fs) {
   Locale loc;
   loc.decimalSeparator = util::Cp1250ToUtf8(std::string(1, fs.decimalSeparator));
   loc.thousandSeparator = fs.thousandSeparator ? util::Cp1250ToUtf8(std::string(1, fs.thousandSeparator)) : "";
@@ -592,11 +592,11 @@ Locale Locale::FromSettings(const util::FormatSettings& fs) {
   return loc;
 }
 
-std::string FloatToStr(double v, const Locale& loc) {
-  return General(FromDouble(v), 15, {loc.decimalSeparator, loc.thousandSeparator});
+std::string floatToStr(double v, const Locale& loc) {
+  return general(fromDouble(v), 15, {loc.decimalSeparator, loc.thousandSeparator});
 }
 
-std::optional<int64_t> ToDateTimeMs(const Value& v, const Locale& loc) {
+std::optional<int64_t> toDateTimeMs(const Value& v, const Locale& loc) {
   // Numbers count days; beyond some three million days (past the year 9999) a number is no
   // date, and its milliseconds could not be counted in 64 bits either.
   constexpr int64_t kMaxDays = 3000000;
@@ -624,13 +624,13 @@ std::optional<int64_t> ToDateTimeMs(const Value& v, const Locale& loc) {
   }
 }
 
-std::string DefaultText(const Value& v, const Locale& loc) {
+std::string defaultText(const Value& v, const Locale& loc) {
   const Separators sep{loc.decimalSeparator, loc.thousandSeparator};
   switch (v.index()) {
     case 1: return std::get<bool>(v) ? "True" : "False";
     case 2: return std::to_string(std::get<int64_t>(v));
-    case 3: return General(FromDouble(std::get<double>(v)), 15, sep);
-    case 4: return CurrToStr(std::get<Currency>(v).scaled, sep);
+    case 3: return general(fromDouble(std::get<double>(v)), 15, sep);
+    case 4: return currToStr(std::get<Currency>(v).scaled, sep);
     case 5: return util::FormatDateTime(loc.dates.shortDateFormat, static_cast<int64_t>(std::get<Date>(v).days) * util::kMsPerDay, loc.dates);
     case 6: return util::FormatDateTime(loc.dates.longTimeFormat, std::get<Time>(v).ms, loc.dates);
     case 7: return util::FormatDateTime("c", std::get<DateTime>(v).ms, loc.dates);
@@ -639,31 +639,31 @@ std::string DefaultText(const Value& v, const Locale& loc) {
   }
 }
 
-std::string FormatFloat(std::string_view pattern, const Value& number, const Locale& loc) {
-  auto d = ToDecimal(number, loc);
-  if (!d) throw FormatError("Hodnota " + DefaultText(number, loc) + " není číslo.");
-  return FormatFloatWith(pattern, *d, {loc.decimalSeparator, loc.thousandSeparator});
+std::string formatFloat(std::string_view pattern, const Value& number, const Locale& loc) {
+  auto d = toDecimal(number, loc);
+  if (!d) throw FormatError("Hodnota " + defaultText(number, loc) + " není číslo.");
+  return formatFloatWith(pattern, *d, {loc.decimalSeparator, loc.thousandSeparator});
 }
 
-std::string Format(std::string_view pattern, std::span<const Value> args, const Locale& loc) {
-  return FormatWith(pattern, args, loc, {loc.decimalSeparator, loc.thousandSeparator});
+std::string formatValues(std::string_view pattern, std::span<const Value> args, const Locale& loc) {
+  return formatWith(pattern, args, loc, {loc.decimalSeparator, loc.thousandSeparator});
 }
 
-std::optional<std::string> FormatDateTime(std::string_view pattern, const Value& v, const Locale& loc) {
-  auto ms = ToDateTimeMs(v, loc);
+std::optional<std::string> formatDateTime(std::string_view pattern, const Value& v, const Locale& loc) {
+  auto ms = toDateTimeMs(v, loc);
   if (!ms) return std::nullopt;
   return util::FormatDateTime(pattern, *ms, loc.dates);
 }
 
-std::string FormatDisplay(const Value& v, const DisplayFormat& format, bool hideZeros, const Locale& loc) {
+std::string formatDisplay(const Value& v, const DisplayFormat& format, bool hideZeros, const Locale& loc) {
   if (IsNull(v)) return {};
-  if (hideZeros && IsNumericZero(v)) return {};
+  if (hideZeros && isNumericZero(v)) return {};
   switch (format.kind) {
-    case FormatKind::Text: return DefaultText(v, loc);
+    case FormatKind::Text: return defaultText(v, loc);
     case FormatKind::Numeric: {
-      if (format.formatStr.empty()) return DefaultText(v, loc);
+      if (format.formatStr.empty()) return defaultText(v, loc);
       // Texts stay as they are, even when they spell a number (document numbers, codes).
-      if (!IsNumber(v)) return DefaultText(v, loc);
+      if (!isNumber(v)) return defaultText(v, loc);
       std::string pattern = format.formatStr;
       std::string decimal = format.decimalSeparator.empty() ? loc.decimalSeparator : format.decimalSeparator;
       const std::string thousand = format.thousandSeparator.empty() ? loc.thousandSeparator : format.thousandSeparator;
@@ -678,33 +678,33 @@ std::string FormatDisplay(const Value& v, const DisplayFormat& format, bool hide
             decimal = ",";
           }
           const Value args[1] = {v};
-          return FormatWith(pattern, args, loc, {decimal, thousand});
+          return formatWith(pattern, args, loc, {decimal, thousand});
         }
-        return FormatFloatWith(pattern, *ToDecimal(v, loc), {decimal, thousand});
+        return formatFloatWith(pattern, *toDecimal(v, loc), {decimal, thousand});
       } catch (const FormatError&) {
-        return DefaultText(v, loc);
+        return defaultText(v, loc);
       }
     }
     case FormatKind::DateTime: {
-      if (format.formatStr.empty() || !IsNumber(v)) return DefaultText(v, loc);
-      auto text = FormatDateTime(format.formatStr, v, loc);
-      return text ? *text : DefaultText(v, loc);
+      if (format.formatStr.empty() || !isNumber(v)) return defaultText(v, loc);
+      auto text = formatDateTime(format.formatStr, v, loc);
+      return text ? *text : defaultText(v, loc);
     }
     case FormatKind::Boolean: {
       const size_t comma = format.formatStr.find(',');
-      if (comma == std::string::npos) return DefaultText(v, loc);
+      if (comma == std::string::npos) return defaultText(v, loc);
       std::optional<bool> b;
       if (auto* pb = std::get_if<bool>(&v)) b = *pb;
-      else if (IsNumber(v)) b = !ToDecimal(v, loc)->zero();
+      else if (isNumber(v)) b = !toDecimal(v, loc)->zero();
       else if (auto* s = std::get_if<std::string>(&v)) {
         if (*s == "True" || *s == "true") b = true;
         else if (*s == "False" || *s == "false") b = false;
       }
-      if (!b) return DefaultText(v, loc);
+      if (!b) return defaultText(v, loc);
       return *b ? format.formatStr.substr(comma + 1) : format.formatStr.substr(0, comma);
     }
   }
-  return DefaultText(v, loc);
+  return defaultText(v, loc);
 }
 
 }  // namespace ventor::report

@@ -26,11 +26,11 @@ struct Info {
 };
 
 // The function by name, without regard to ASCII case; null if there is none.
-const Info* Find(std::string_view name);
-const Info& Get(Fn fn);
+const Info* find(std::string_view name);
+const Info& info(Fn fn);
 
 // Calls a function other than IIF (which the evaluator does itself, lazily); Format gets
 // its pattern followed by the items of its array. Throws EvalError.
-Value Call(Fn fn, std::span<const Value> args, const Locale& loc);
+Value call(Fn fn, std::span<const Value> args, const Locale& loc);
 
 }  // namespace ventor::report::builtin

@@ -14,12 +14,12 @@ __extension__ typedef __int128 Int128;
 
 constexpr int64_t kScale = 10000;
 
-bool IsText(const Value& v) { return std::holds_alternative<std::string>(v); }
-bool IsDateLike(const Value& v) { return v.index() >= 5 && v.index() <= 7; }
+bool isText(const Value& v) { return std::holds_alternative<std::string>(v); }
+bool isDateLike(const Value& v) { return v.index() >= 5 && v.index() <= 7; }
 
-std::string Describe(const Value& v, const Locale& loc) {
-  if (IsText(v)) return "text „" + std::get<std::string>(v) + "“";
-  return DefaultText(v, loc);
+std::string describe(const Value& v, const Locale& loc) {
+  if (isText(v)) return "text „" + std::get<std::string>(v) + "“";
+  return defaultText(v, loc);
 }
 
 // A number in one of the three arithmetic forms.
@@ -31,7 +31,7 @@ struct Num {
   Int128 scaled() const { return kind == Cur ? Int128{i} : Int128{i} * kScale; }
 };
 
-Num ToNum(const Value& v, const Locale& loc) {
+Num toNum(const Value& v, const Locale& loc) {
   switch (v.index()) {
     case 1: return {Num::Int, std::get<bool>(v) ? -1 : 0, 0};
     case 2: return {Num::Int, std::get<int64_t>(v), 0};
@@ -41,13 +41,13 @@ Num ToNum(const Value& v, const Locale& loc) {
     case 6: return {Num::Dbl, 0, static_cast<double>(std::get<Time>(v).ms) / util::kMsPerDay};
     case 7: return {Num::Dbl, 0, static_cast<double>(std::get<DateTime>(v).ms) / util::kMsPerDay};
     case 8:
-      if (auto n = TextToNumber(std::get<std::string>(v), loc)) return ToNum(*n, loc);
+      if (auto n = textToNumber(std::get<std::string>(v), loc)) return toNum(*n, loc);
       throw EvalError("Text „" + std::get<std::string>(v) + "“ nelze převést na číslo.");
-    default: throw EvalError("Hodnotu " + Describe(v, loc) + " nelze použít jako číslo.");
+    default: throw EvalError("Hodnotu " + describe(v, loc) + " nelze použít jako číslo.");
   }
 }
 
-Value FromNum(const Num& n) {
+Value fromNum(const Num& n) {
   switch (n.kind) {
     case Num::Int: return n.i;
     case Num::Cur: return Currency{n.i};
@@ -55,7 +55,7 @@ Value FromNum(const Num& n) {
   }
 }
 
-Value FromInt128(Int128 v, Num::Kind kind) {
+Value fromInt128(Int128 v, Num::Kind kind) {
   if (v >= std::numeric_limits<int64_t>::min() && v <= std::numeric_limits<int64_t>::max()) {
     return kind == Num::Cur ? Value{Currency{static_cast<int64_t>(v)}} : Value{static_cast<int64_t>(v)};
   }
@@ -64,7 +64,7 @@ Value FromInt128(Int128 v, Num::Kind kind) {
 }
 
 // Rounds v / divisor half to even.
-Int128 DivRoundEven(Int128 v, Int128 divisor) {
+Int128 divRoundEven(Int128 v, Int128 divisor) {
   Int128 q = v / divisor, r = v % divisor;
   const Int128 twice = (r < 0 ? -r : r) * 2;
   if (twice > divisor || (twice == divisor && (q & 1))) q += (v < 0) ? -1 : 1;
@@ -73,25 +73,25 @@ Int128 DivRoundEven(Int128 v, Int128 divisor) {
 
 enum class Arith { Add, Sub, Mul };
 
-Value Arithmetic(const Num& a, const Num& b, Arith op) {
+Value arithmetic(const Num& a, const Num& b, Arith op) {
   if (a.kind == Num::Dbl || b.kind == Num::Dbl) {
     const double x = a.asDouble(), y = b.asDouble();
     return op == Arith::Add ? x + y : op == Arith::Sub ? x - y : x * y;
   }
   if (a.kind == Num::Int && b.kind == Num::Int) {
     const Int128 x = a.i, y = b.i;
-    return FromInt128(op == Arith::Add ? x + y : op == Arith::Sub ? x - y : x * y, Num::Int);
+    return fromInt128(op == Arith::Add ? x + y : op == Arith::Sub ? x - y : x * y, Num::Int);
   }
   // Currency with Currency or an integer: exact in ten-thousandths.
   if (op == Arith::Mul) {
-    if (a.kind == Num::Cur && b.kind == Num::Cur) return FromInt128(DivRoundEven(Int128{a.i} * b.i, kScale), Num::Cur);
-    return FromInt128(Int128{a.i} * b.i, Num::Cur);  // one of them is an integer
+    if (a.kind == Num::Cur && b.kind == Num::Cur) return fromInt128(divRoundEven(Int128{a.i} * b.i, kScale), Num::Cur);
+    return fromInt128(Int128{a.i} * b.i, Num::Cur);  // one of them is an integer
   }
   const Int128 x = a.scaled(), y = b.scaled();
-  return FromInt128(op == Arith::Add ? x + y : x - y, Num::Cur);
+  return fromInt128(op == Arith::Add ? x + y : x - y, Num::Cur);
 }
 
-int64_t DateTimeMs(const Value& v) {
+int64_t dateTimeMs(const Value& v) {
   switch (v.index()) {
     case 5: return static_cast<int64_t>(std::get<Date>(v).days) * util::kMsPerDay;
     case 6: return std::get<Time>(v).ms;
@@ -100,18 +100,18 @@ int64_t DateTimeMs(const Value& v) {
 }
 
 // A date-like value moved by a number of days.
-Value ShiftDate(const Value& date, const Num& days, bool subtract) {
+Value shiftDate(const Value& date, const Num& days, bool subtract) {
   if (std::holds_alternative<Date>(date) && days.kind == Num::Int) {
     const Int128 d = Int128{std::get<Date>(date).days} + (subtract ? -Int128{days.i} : Int128{days.i});
     if (d >= INT32_MIN && d <= INT32_MAX) return Date{static_cast<int32_t>(d)};
   }
   const double ms = std::llround(days.asDouble() * util::kMsPerDay);
-  const double result = static_cast<double>(DateTimeMs(date)) + (subtract ? -ms : ms);
+  const double result = static_cast<double>(dateTimeMs(date)) + (subtract ? -ms : ms);
   if (std::fabs(result) > 9.0e17) throw EvalError("Datum je mimo rozsah.");
   return DateTime{static_cast<int64_t>(result)};
 }
 
-Value LogicalOrBitwise(const Value& a, const Value& b, const Locale& loc, char op) {
+Value logicalOrBitwise(const Value& a, const Value& b, const Locale& loc, char op) {
   if (IsNull(a) || IsNull(b)) return {};
   auto asBool = [&](const Value& v) -> std::optional<bool> {
     if (auto* p = std::get_if<bool>(&v)) return *p;
@@ -129,7 +129,7 @@ Value LogicalOrBitwise(const Value& a, const Value& b, const Locale& loc, char o
       default: return *x != *y;
     }
   }
-  const int64_t i = ToInt64(a, loc), j = ToInt64(b, loc);
+  const int64_t i = toInt64(a, loc), j = toInt64(b, loc);
   switch (op) {
     case '&': return i & j;
     case '|': return i | j;
@@ -137,19 +137,19 @@ Value LogicalOrBitwise(const Value& a, const Value& b, const Locale& loc, char o
   }
 }
 
-int Sign(Int128 v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+int sign(Int128 v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
-int CompareNumbers(const Num& a, const Num& b) {
-  if (a.kind != Num::Dbl && b.kind != Num::Dbl) return Sign(a.scaled() - b.scaled());
+int compareNumbers(const Num& a, const Num& b) {
+  if (a.kind != Num::Dbl && b.kind != Num::Dbl) return sign(a.scaled() - b.scaled());
   const double x = a.asDouble(), y = b.asDouble();
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
-bool IsNumberLike(const Value& v) { return v.index() >= 1 && v.index() <= 7; }
+bool isNumberLike(const Value& v) { return v.index() >= 1 && v.index() <= 7; }
 
 }  // namespace
 
-std::optional<Value> TextToNumber(std::string_view text, const Locale& loc) {
+std::optional<Value> textToNumber(std::string_view text, const Locale& loc) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   if (text.empty()) return std::nullopt;
@@ -162,138 +162,138 @@ std::optional<Value> TextToNumber(std::string_view text, const Locale& loc) {
   return std::nullopt;
 }
 
-double ToDouble(const Value& v, const Locale& loc) {
+double toDouble(const Value& v, const Locale& loc) {
   if (IsNull(v)) throw EvalError("Prázdnou hodnotu nelze použít jako číslo.");
-  return ToNum(v, loc).asDouble();
+  return toNum(v, loc).asDouble();
 }
 
-int64_t ToInt64(const Value& v, const Locale& loc) {
+int64_t toInt64(const Value& v, const Locale& loc) {
   if (IsNull(v)) throw EvalError("Prázdnou hodnotu nelze použít jako číslo.");
-  const Num n = ToNum(v, loc);
+  const Num n = toNum(v, loc);
   switch (n.kind) {
     case Num::Int: return n.i;
-    case Num::Cur: return static_cast<int64_t>(DivRoundEven(n.i, kScale));
+    case Num::Cur: return static_cast<int64_t>(divRoundEven(n.i, kScale));
     default:
       if (!std::isfinite(n.d) || std::fabs(n.d) >= 9.2e18) throw EvalError("Číslo je mimo rozsah celých čísel.");
       return static_cast<int64_t>(std::nearbyint(n.d));  // the default rounding mode: half to even
   }
 }
 
-Value Add(const Value& a, const Value& b, const Locale& loc) {
+Value add(const Value& a, const Value& b, const Locale& loc) {
   if (IsNull(a) || IsNull(b)) return {};
-  if (IsText(a) && IsText(b)) return std::get<std::string>(a) + std::get<std::string>(b);
+  if (isText(a) && isText(b)) return std::get<std::string>(a) + std::get<std::string>(b);
   if (std::holds_alternative<Date>(a) && std::holds_alternative<Time>(b))
-    return DateTime{DateTimeMs(a) + std::get<Time>(b).ms};
+    return DateTime{dateTimeMs(a) + std::get<Time>(b).ms};
   if (std::holds_alternative<Time>(a) && std::holds_alternative<Date>(b))
-    return DateTime{DateTimeMs(b) + std::get<Time>(a).ms};
-  if (IsDateLike(a) && !IsDateLike(b)) return ShiftDate(a, ToNum(b, loc), false);
-  if (IsDateLike(b) && !IsDateLike(a)) return ShiftDate(b, ToNum(a, loc), false);
-  return Arithmetic(ToNum(a, loc), ToNum(b, loc), Arith::Add);
+    return DateTime{dateTimeMs(b) + std::get<Time>(a).ms};
+  if (isDateLike(a) && !isDateLike(b)) return shiftDate(a, toNum(b, loc), false);
+  if (isDateLike(b) && !isDateLike(a)) return shiftDate(b, toNum(a, loc), false);
+  return arithmetic(toNum(a, loc), toNum(b, loc), Arith::Add);
 }
 
-Value Subtract(const Value& a, const Value& b, const Locale& loc) {
+Value subtract(const Value& a, const Value& b, const Locale& loc) {
   if (IsNull(a) || IsNull(b)) return {};
   if (std::holds_alternative<Date>(a) && std::holds_alternative<Date>(b))
     return int64_t{std::get<Date>(a).days} - std::get<Date>(b).days;
-  if (IsDateLike(a) && IsDateLike(b)) return static_cast<double>(DateTimeMs(a) - DateTimeMs(b)) / util::kMsPerDay;
-  if (IsDateLike(a)) return ShiftDate(a, ToNum(b, loc), true);
-  return Arithmetic(ToNum(a, loc), ToNum(b, loc), Arith::Sub);
+  if (isDateLike(a) && isDateLike(b)) return static_cast<double>(dateTimeMs(a) - dateTimeMs(b)) / util::kMsPerDay;
+  if (isDateLike(a)) return shiftDate(a, toNum(b, loc), true);
+  return arithmetic(toNum(a, loc), toNum(b, loc), Arith::Sub);
 }
 
-Value Multiply(const Value& a, const Value& b, const Locale& loc) {
+Value multiply(const Value& a, const Value& b, const Locale& loc) {
   if (IsNull(a) || IsNull(b)) return {};
-  return Arithmetic(ToNum(a, loc), ToNum(b, loc), Arith::Mul);
+  return arithmetic(toNum(a, loc), toNum(b, loc), Arith::Mul);
 }
 
-Value Divide(const Value& a, const Value& b, const Locale& loc) {
+Value divide(const Value& a, const Value& b, const Locale& loc) {
   if (IsNull(a) || IsNull(b)) return {};
-  const double y = ToNum(b, loc).asDouble();
+  const double y = toNum(b, loc).asDouble();
   if (y == 0) throw EvalError("Dělení nulou.");
-  return ToNum(a, loc).asDouble() / y;
+  return toNum(a, loc).asDouble() / y;
 }
 
-Value IntDivide(const Value& a, const Value& b, const Locale& loc) {
+Value intDivide(const Value& a, const Value& b, const Locale& loc) {
   if (IsNull(a) || IsNull(b)) return {};
-  const int64_t y = ToInt64(b, loc);
+  const int64_t y = toInt64(b, loc);
   if (y == 0) throw EvalError("Dělení nulou.");
-  const int64_t x = ToInt64(a, loc);
+  const int64_t x = toInt64(a, loc);
   if (x == std::numeric_limits<int64_t>::min() && y == -1) return -static_cast<double>(x);
   return x / y;
 }
 
-Value Modulo(const Value& a, const Value& b, const Locale& loc) {
+Value modulo(const Value& a, const Value& b, const Locale& loc) {
   if (IsNull(a) || IsNull(b)) return {};
-  const int64_t y = ToInt64(b, loc);
+  const int64_t y = toInt64(b, loc);
   if (y == 0) throw EvalError("Dělení nulou.");
-  const int64_t x = ToInt64(a, loc);
+  const int64_t x = toInt64(a, loc);
   if (y == -1) return int64_t{0};
   return x % y;
 }
 
-Value Negate(const Value& a, const Locale& loc) {
+Value negate(const Value& a, const Locale& loc) {
   if (IsNull(a)) return {};
   if (auto* d = std::get_if<Date>(&a)) return int64_t{-d->days};
-  const Num n = ToNum(a, loc);
+  const Num n = toNum(a, loc);
   if (n.kind == Num::Dbl) return -n.d;
   if (n.i == std::numeric_limits<int64_t>::min()) return -n.asDouble();
-  return FromNum({n.kind, -n.i, 0});
+  return fromNum({n.kind, -n.i, 0});
 }
 
-Value Not(const Value& a, const Locale& loc) {
+Value logicalNot(const Value& a, const Locale& loc) {
   if (IsNull(a)) return {};
   if (auto* b = std::get_if<bool>(&a)) return !*b;
   if (auto* s = std::get_if<std::string>(&a)) {
     if (*s == "True" || *s == "true" || *s == "TRUE") return false;
     if (*s == "False" || *s == "false" || *s == "FALSE") return true;
   }
-  return ~ToInt64(a, loc);
+  return ~toInt64(a, loc);
 }
 
-Value And(const Value& a, const Value& b, const Locale& loc) { return LogicalOrBitwise(a, b, loc, '&'); }
-Value Or(const Value& a, const Value& b, const Locale& loc) { return LogicalOrBitwise(a, b, loc, '|'); }
-Value Xor(const Value& a, const Value& b, const Locale& loc) { return LogicalOrBitwise(a, b, loc, '^'); }
+Value logicalAnd(const Value& a, const Value& b, const Locale& loc) { return logicalOrBitwise(a, b, loc, '&'); }
+Value logicalOr(const Value& a, const Value& b, const Locale& loc) { return logicalOrBitwise(a, b, loc, '|'); }
+Value logicalXor(const Value& a, const Value& b, const Locale& loc) { return logicalOrBitwise(a, b, loc, '^'); }
 
-Value ShiftLeft(const Value& a, const Value& b, const Locale& loc) {
+Value shiftLeft(const Value& a, const Value& b, const Locale& loc) {
   if (IsNull(a) || IsNull(b)) return {};
-  const int64_t n = ToInt64(b, loc);
-  return n < 0 || n > 63 ? int64_t{0} : static_cast<int64_t>(static_cast<uint64_t>(ToInt64(a, loc)) << n);
+  const int64_t n = toInt64(b, loc);
+  return n < 0 || n > 63 ? int64_t{0} : static_cast<int64_t>(static_cast<uint64_t>(toInt64(a, loc)) << n);
 }
 
-Value ShiftRight(const Value& a, const Value& b, const Locale& loc) {
+Value shiftRight(const Value& a, const Value& b, const Locale& loc) {
   if (IsNull(a) || IsNull(b)) return {};
-  const int64_t n = ToInt64(b, loc);
-  return n < 0 || n > 63 ? int64_t{0} : static_cast<int64_t>(static_cast<uint64_t>(ToInt64(a, loc)) >> n);
+  const int64_t n = toInt64(b, loc);
+  return n < 0 || n > 63 ? int64_t{0} : static_cast<int64_t>(static_cast<uint64_t>(toInt64(a, loc)) >> n);
 }
 
-int Compare(const Value& a, const Value& b, const Locale& loc) {
+int compare(const Value& a, const Value& b, const Locale& loc) {
   const bool na = IsNull(a), nb = IsNull(b);
   if (na || nb) return na && nb ? 0 : na ? -1 : 1;
-  if (IsText(a) && IsText(b)) {
+  if (isText(a) && isText(b)) {
     const int c = std::get<std::string>(a).compare(std::get<std::string>(b));
     return c < 0 ? -1 : c > 0 ? 1 : 0;
   }
   if (std::holds_alternative<bool>(a) && std::holds_alternative<bool>(b))
     return static_cast<int>(std::get<bool>(a)) - static_cast<int>(std::get<bool>(b));
-  if (IsDateLike(a) && IsDateLike(b)) {
-    const int64_t x = DateTimeMs(a), y = DateTimeMs(b);
+  if (isDateLike(a) && isDateLike(b)) {
+    const int64_t x = dateTimeMs(a), y = dateTimeMs(b);
     return x < y ? -1 : x > y ? 1 : 0;
   }
   if (auto* x = std::get_if<Bytes>(&a))
     if (auto* y = std::get_if<Bytes>(&b)) return x->data.compare(y->data) < 0 ? -1 : x->data == y->data ? 0 : 1;
-  if ((IsNumberLike(a) || IsText(a)) && (IsNumberLike(b) || IsText(b))) {
+  if ((isNumberLike(a) || isText(a)) && (isNumberLike(b) || isText(b))) {
     try {
-      return CompareNumbers(ToNum(a, loc), ToNum(b, loc));
+      return compareNumbers(toNum(a, loc), toNum(b, loc));
     } catch (const EvalError&) {
       // A text that spells no number compares as text.
     }
   }
-  const int c = DefaultText(a, loc).compare(DefaultText(b, loc));
+  const int c = defaultText(a, loc).compare(defaultText(b, loc));
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-bool Equal(const Value& a, const Value& b, const Locale& loc) { return Compare(a, b, loc) == 0; }
+bool equal(const Value& a, const Value& b, const Locale& loc) { return compare(a, b, loc) == 0; }
 
-bool IsTrue(const Value& v, const Locale& loc) {
+bool isTrue(const Value& v, const Locale& loc) {
   switch (v.index()) {
     case 1: return std::get<bool>(v);
     case 2: return std::get<int64_t>(v) != 0;
@@ -305,7 +305,7 @@ bool IsTrue(const Value& v, const Locale& loc) {
     case 8: {
       const std::string& s = std::get<std::string>(v);
       if (s == "True" || s == "true" || s == "TRUE") return true;
-      if (auto n = TextToNumber(s, loc)) return IsTrue(*n, loc);
+      if (auto n = textToNumber(s, loc)) return isTrue(*n, loc);
       return false;
     }
     default: return false;
@@ -315,11 +315,11 @@ bool IsTrue(const Value& v, const Locale& loc) {
 void Accumulator::add(const Value& v, const Locale& loc) {
   ++records_;
   if (IsNull(v)) return;
-  if (values_ == 0 || Compare(v, min_, loc) < 0) min_ = v;
-  if (values_ == 0 || Compare(v, max_, loc) > 0) max_ = v;
+  if (values_ == 0 || compare(v, min_, loc) < 0) min_ = v;
+  if (values_ == 0 || compare(v, max_, loc) > 0) max_ = v;
   ++values_;
   try {
-    const Num n = ToNum(v, loc);
+    const Num n = toNum(v, loc);
     if (n.kind == Num::Dbl) {
       anyDouble_ = true;
       inexact_ += n.d;
@@ -329,7 +329,7 @@ void Accumulator::add(const Value& v, const Locale& loc) {
     }
   } catch (const EvalError&) {
     // Texts that are no number still have a MIN and MAX; only their SUM and AVG fail.
-    nonNumeric_ = DefaultText(v, loc);
+    nonNumeric_ = defaultText(v, loc);
   }
 }
 
@@ -341,8 +341,8 @@ Value Accumulator::result(AggregateFunction f) const {
     case AggregateFunction::Sum:
       if (nonNumeric_) throw EvalError("Text „" + *nonNumeric_ + "“ nelze sčítat.");
       if (anyDouble_) return static_cast<double>(inexact_ + static_cast<long double>(exact_) / kScale);
-      if (anyCurrency_) return FromInt128(exact_, Num::Cur);
-      return FromInt128(exact_ / kScale, Num::Int);
+      if (anyCurrency_) return fromInt128(exact_, Num::Cur);
+      return fromInt128(exact_ / kScale, Num::Int);
     case AggregateFunction::Avg:
       if (nonNumeric_) throw EvalError("Text „" + *nonNumeric_ + "“ nelze sčítat.");
       if (values_ == 0) return {};

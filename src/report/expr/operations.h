@@ -27,37 +27,37 @@ class EvalError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-Value Add(const Value& a, const Value& b, const Locale& loc);
-Value Subtract(const Value& a, const Value& b, const Locale& loc);
-Value Multiply(const Value& a, const Value& b, const Locale& loc);
-Value Divide(const Value& a, const Value& b, const Locale& loc);
-Value IntDivide(const Value& a, const Value& b, const Locale& loc);
-Value Modulo(const Value& a, const Value& b, const Locale& loc);
-Value Negate(const Value& a, const Locale& loc);
+Value add(const Value& a, const Value& b, const Locale& loc);
+Value subtract(const Value& a, const Value& b, const Locale& loc);
+Value multiply(const Value& a, const Value& b, const Locale& loc);
+Value divide(const Value& a, const Value& b, const Locale& loc);
+Value intDivide(const Value& a, const Value& b, const Locale& loc);
+Value modulo(const Value& a, const Value& b, const Locale& loc);
+Value negate(const Value& a, const Locale& loc);
 // Logical for booleans, bitwise for integers.
-Value Not(const Value& a, const Locale& loc);
-Value And(const Value& a, const Value& b, const Locale& loc);
-Value Or(const Value& a, const Value& b, const Locale& loc);
-Value Xor(const Value& a, const Value& b, const Locale& loc);
-Value ShiftLeft(const Value& a, const Value& b, const Locale& loc);
-Value ShiftRight(const Value& a, const Value& b, const Locale& loc);
+Value logicalNot(const Value& a, const Locale& loc);
+Value logicalAnd(const Value& a, const Value& b, const Locale& loc);
+Value logicalOr(const Value& a, const Value& b, const Locale& loc);
+Value logicalXor(const Value& a, const Value& b, const Locale& loc);
+Value shiftLeft(const Value& a, const Value& b, const Locale& loc);
+Value shiftRight(const Value& a, const Value& b, const Locale& loc);
 
 // Negative, zero or positive. Texts compare by their bytes (case-sensitive); a text and a
 // number compare as numbers when the text spells one, else as texts.
-int Compare(const Value& a, const Value& b, const Locale& loc);
-bool Equal(const Value& a, const Value& b, const Locale& loc);
+int compare(const Value& a, const Value& b, const Locale& loc);
+bool equal(const Value& a, const Value& b, const Locale& loc);
 
 // The value as a condition: booleans; numbers and dates when not zero; the texts "True"
 // and "False" and numeric texts; everything else (null included) is false.
-bool IsTrue(const Value& v, const Locale& loc);
+bool isTrue(const Value& v, const Locale& loc);
 
 // Conversions for the built-in functions; throw EvalError when the value is no number.
-double ToDouble(const Value& v, const Locale& loc);
+double toDouble(const Value& v, const Locale& loc);
 // Floating-point numbers are rounded half to even, as the platform converts them.
-int64_t ToInt64(const Value& v, const Locale& loc);
+int64_t toInt64(const Value& v, const Locale& loc);
 // A text's number: an integer when it has no decimals, else floating point; nullopt when
 // the text is no number.
-std::optional<Value> TextToNumber(std::string_view text, const Locale& loc);
+std::optional<Value> textToNumber(std::string_view text, const Locale& loc);
 
 enum class AggregateFunction : uint8_t { Sum, Avg, Min, Max, Count };
 

@@ -21,7 +21,7 @@ class Compiler {
   PageExpressions page(const ReportPage& p) {
     PageExpressions pe;
     pe.outline = program().compile(p.outlineText, {"", p.name, ""});
-    const BandStructure s = DeriveBandStructure(p);
+    const BandStructure s = deriveBandStructure(p);
     for (size_t i = 0; i < p.bands.size(); ++i) {
       const Band& b = p.bands[i];
       std::string dataBand;
@@ -77,6 +77,6 @@ class Compiler {
 
 }  // namespace
 
-TemplateExpressions CompileTemplate(const Template& tmpl) { return Compiler(tmpl).run(); }
+TemplateExpressions compileTemplate(const Template& tmpl) { return Compiler(tmpl).run(); }
 
 }  // namespace ventor::report

@@ -1,6 +1,6 @@
 // Every expression of a template, compiled once for a report run.
 //
-// CompileTemplate walks the model and compiles, into one ExprProgram, what the fill engine
+// compileTemplate walks the model and compiles, into one ExprProgram, what the fill engine
 // evaluates: memo texts, highlight conditions, group conditions, filters, outline texts,
 // the values of barcodes, checkboxes and field-bound pictures. The result mirrors the model
 // (pages, bands, objects by the same indices). Aggregates that name no band are tied to
@@ -42,6 +42,6 @@ struct TemplateExpressions {
   std::vector<PageExpressions> pages;  // parallel to Template::pages
 };
 
-TemplateExpressions CompileTemplate(const Template& tmpl);
+TemplateExpressions compileTemplate(const Template& tmpl);
 
 }  // namespace ventor::report

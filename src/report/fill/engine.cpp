@@ -195,7 +195,7 @@ class Engine : public ObjectHost, private DataEvalContext {
   Engine(const Template& tmpl, TemplateExpressions& ex, const HostVariables& hostVars, DataSetProvider& data,
          const FillOptions& options, PageSink& sink, std::shared_ptr<PictureStore> pictures,
          const std::vector<int>* passTotals)
-      : DataEvalContext(data),
+      : DataEvalContext(data, options.locale),
         t_(tmpl),
         ex_(ex),
         hostVars_(hostVars),
@@ -428,7 +428,7 @@ void Engine::compile() {
 
 void Engine::compilePage(CPage& cp) {
   const ReportPage& p = *cp.page;
-  cp.structure = DeriveBandStructure(p);
+  cp.structure = deriveBandStructure(p);
   CompileInput in;
   in.tmpl = &t_;
   in.host = this;
@@ -998,7 +998,7 @@ void Engine::placeAt(CompiledBand& cb, double x, double y) {
 
 void Engine::addOutline(ExprId expression, double y) {
   if (expression < 0 || !out_.page) return;
-  const std::string text = DefaultText(evaluate(expression), locale());
+  const std::string text = defaultText(evaluate(expression), locale());
   if (!text.empty())
     out_.page->addOutline(text, outlineLevel_, static_cast<float>(originY() + y));
 }
@@ -1015,7 +1015,7 @@ void Engine::placeFixed(int band) {
 // not fit (and splitting it over pages when it may be split).
 void Engine::place(CompiledBand& cb, int64_t feedSeq) {
   const Band& b = *cb.band;
-  const bool inFlow = IsDataBand(b.type) || b.type == BandType::Header || b.type == BandType::Footer ||
+  const bool inFlow = isDataBand(b.type) || b.type == BandType::Header || b.type == BandType::Footer ||
                       b.type == BandType::GroupHeader || b.type == BandType::GroupFooter || b.type == BandType::Child ||
                       b.type == BandType::ColumnHeader || b.type == BandType::ColumnFooter;
   auto x = [&] { return inFlow ? columnX() : 0.0; };
@@ -1135,7 +1135,7 @@ bool Engine::rowVisible(DataNode& n) {
 
 bool Engine::sameValue(const Value& a, const Value& b) {
   try {
-    return Equal(a, b, locale());
+    return equal(a, b, locale());
   } catch (const EvalError&) {
     return a == b;
   }
@@ -1454,8 +1454,8 @@ class CountingSink : public PageSink {
 }  // namespace
 }  // namespace fill
 
-FillResult FillReport(const Template& tmpl, DataSetProvider& data, const FillOptions& options, PageSink& sink) {
-  TemplateExpressions ex = CompileTemplate(tmpl);
+FillResult fillReport(const Template& tmpl, DataSetProvider& data, const FillOptions& options, PageSink& sink) {
+  TemplateExpressions ex = compileTemplate(tmpl);
   fill::HostVariables hostVars;
   for (const auto& [name, expression] : options.variables)
     hostVars.values.emplace_back(name, ex.program.compile(expression, {"", name, ""}));

@@ -1,6 +1,6 @@
 // The fill: a template and data in, prepared pages out.
 //
-// FillReport walks the template's report pages and their bands over the datasets (the
+// fillReport walks the template's report pages and their bands over the datasets (the
 // banded algorithm of the template format: titles, page headers and footers, data bands
 // with their headers, footers, groups and details, child bands, columns, subreports),
 // evaluates the objects' expressions for the current rows, lays out and stretches the
@@ -20,8 +20,9 @@
 #include <vector>
 
 #include "report/data/dataset.h"
-#include "report/pages/prepared.h"
+#include "report/expr/format.h"
 #include "report/model/template.h"
+#include "report/pages/prepared.h"
 
 namespace ventor::report {
 
@@ -32,7 +33,11 @@ struct FillOptions {
   // The run's date and time ([Date], [Time]), milliseconds since 1899-12-30 00:00 local
   // time; unset = now.
   std::optional<int64_t> runDateTime;
-  // The folder relative picture file links are found in (the package's folder).
+  // The host's policies, so that nothing of the fill depends on process-wide state: the
+  // number and date formats of the run (Czech unless the host gives the user's), and the
+  // folder picture file links are looked up in (the package's folder; links never lead out
+  // of it, and without a folder no picture file is read).
+  Locale locale = Locale::fromSettings(util::CzechFormats());
   std::string pictureFolder;
   // Fill twice so that [TotalPages] is known in the second pass, also when the template
   // does not ask for it (EngineOptions.DoublePass).
@@ -53,6 +58,6 @@ struct FillResult {
 // Fills the report into `sink`: sink.begin(), then every page in order as it is finished,
 // then sink.finish(total pages). Never throws for faults of the template or the data (they
 // become warnings); throws only what the sink or the data source throw.
-FillResult FillReport(const Template& tmpl, DataSetProvider& data, const FillOptions& options, PageSink& sink);
+FillResult fillReport(const Template& tmpl, DataSetProvider& data, const FillOptions& options, PageSink& sink);
 
 }  // namespace ventor::report

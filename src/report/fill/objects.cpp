@@ -630,7 +630,7 @@ void layoutObject(CompiledView& c, ObjectHost& host, uint64_t epoch) {
       if (c.skip) {
         I.visible = false;
       } else if (c.expr && c.expr->value >= 0) {
-        I.text = DefaultText(host.evaluate(c.expr->value), host.locale());
+        I.text = defaultText(host.evaluate(c.expr->value), host.locale());
       } else if (c.literalOnly) {
         I.text = c.literal;
       } else {

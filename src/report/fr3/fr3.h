@@ -38,16 +38,16 @@ struct ReadOptions {
 
 // Reads a template from the file's bytes; throws TemplateError. Diagnostics (skipped
 // objects and attributes, values that could not be used) are appended to `diagnostics`.
-Template ReadTemplate(std::string_view bytes, std::vector<Diagnostic>* diagnostics = nullptr,
+Template readTemplate(std::string_view bytes, std::vector<Diagnostic>* diagnostics = nullptr,
                       const ReadOptions& options = {});
 // The same from a file; a file that cannot be read throws TemplateError (Kind::Io).
-Template ReadTemplateFile(const std::string& path, std::vector<Diagnostic>* diagnostics = nullptr,
+Template readTemplateFile(const std::string& path, std::vector<Diagnostic>* diagnostics = nullptr,
                           const ReadOptions& options = {});
 
 // The template as .fr3 XML (UTF-8). Properties are written where they differ from the
 // defaults, numbers with a decimal point; what the reader kept unread is written back.
-std::string WriteTemplate(const Template& tmpl);
+std::string writeTemplate(const Template& tmpl);
 // Writes atomically (temporary file beside the target, then rename); throws util::FileError.
-void WriteTemplateFile(const Template& tmpl, const std::string& path);
+void writeTemplateFile(const Template& tmpl, const std::string& path);
 
 }  // namespace ventor::report

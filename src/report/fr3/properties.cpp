@@ -75,7 +75,7 @@ std::optional<Color> parseColor(std::string_view s) {
 template <class E>
 std::optional<E> parseEnum(std::string_view s) {
   for (int i = 0; i <= UINT8_MAX; ++i) {
-    const std::string_view name = ToString(static_cast<E>(i));
+    const std::string_view name = toString(static_cast<E>(i));
     if (name.empty()) break;
     if (util::SameTextAscii(name, s)) return static_cast<E>(i);
   }
@@ -145,7 +145,7 @@ template <class V>
   requires std::is_enum_v<V>
 struct Codec<V> {
   static std::optional<V> parse(std::string_view t) { return parseEnum<V>(t); }
-  static std::string format(V v) { return std::string(ToString(v)); }
+  static std::string format(V v) { return std::string(toString(v)); }
 };
 template <class V>
 struct Codec<std::optional<V>> {
@@ -374,7 +374,7 @@ constexpr Property<PictureProps> kPicture[] = {
 
 // HexData: the UTF-16LE bytes of the text in hex, as 2-D codes store it.
 std::optional<std::string> utf16HexToUtf8(std::string_view hex) {
-  auto bytes = HexDecode(hex);
+  auto bytes = hexDecode(hex);
   if (!bytes || bytes->size() % 2 != 0) return std::nullopt;
   std::u16string u;
   for (size_t i = 0; i < bytes->size(); i += 2)
@@ -388,7 +388,7 @@ std::string utf8ToUtf16Hex(const std::string& utf8) {
     le += static_cast<char>(c & 0xFF);
     le += static_cast<char>(c >> 8);
   }
-  return HexEncode(le);
+  return hexEncode(le);
 }
 
 constexpr Property<BarcodeProps> kBarcode[] = {

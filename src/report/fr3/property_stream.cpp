@@ -16,7 +16,7 @@ enum : uint8_t {
 
 constexpr int kMaxDepth = 32;
 
-int HexDigit(char c) {
+int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -62,7 +62,7 @@ class Cursor {
   size_t p_ = 0;
 };
 
-std::string Utf16ToUtf8(std::string_view le) {
+std::string utf16ToUtf8(std::string_view le) {
   std::string out;
   for (size_t i = 0; i + 1 < le.size(); i += 2) {
     uint32_t c = static_cast<uint8_t>(le[i]) | (static_cast<uint8_t>(le[i + 1]) << 8);
@@ -83,7 +83,7 @@ std::string Utf16ToUtf8(std::string_view le) {
 }
 
 // An 80-bit extended float to double (enough for the designer positions it holds).
-double ExtendedToDouble(const std::string& b) {
+double extendedToDouble(const std::string& b) {
   uint64_t mantissa = 0;
   for (int k = 7; k >= 0; --k) mantissa = (mantissa << 8) | static_cast<uint8_t>(b[static_cast<size_t>(k)]);
   const int exponentBits = (static_cast<uint8_t>(b[9]) & 0x7F) << 8 | static_cast<uint8_t>(b[8]);
@@ -97,7 +97,7 @@ double ExtendedToDouble(const std::string& b) {
   return negative ? -v : v;
 }
 
-bool ReadTagged(Cursor& c, uint8_t tag, StreamValue& v, int depth) {
+bool readTagged(Cursor& c, uint8_t tag, StreamValue& v, int depth) {
   if (depth > kMaxDepth) return false;
   using T = StreamValue::Type;
   switch (tag) {
@@ -110,7 +110,7 @@ bool ReadTagged(Cursor& c, uint8_t tag, StreamValue& v, int depth) {
         if (!c.byte(t)) return false;
         if (t == vaNull) return true;
         StreamValue item;
-        if (!ReadTagged(c, t, item, depth + 1)) return false;
+        if (!readTagged(c, t, item, depth + 1)) return false;
         v.items.push_back(std::move(item));
       }
     }
@@ -141,7 +141,7 @@ bool ReadTagged(Cursor& c, uint8_t tag, StreamValue& v, int depth) {
     case vaExtended: {
       std::string b;
       if (!c.bytes(10, b)) return false;
-      v.type = T::Float, v.number = ExtendedToDouble(b);
+      v.type = T::Float, v.number = extendedToDouble(b);
       return true;
     }
     case vaSingle: {
@@ -182,7 +182,7 @@ bool ReadTagged(Cursor& c, uint8_t tag, StreamValue& v, int depth) {
       int32_t n;
       std::string raw;
       if (!c.le(n) || n < 0 || n > (1 << 28) || !c.bytes(static_cast<size_t>(n) * 2, raw)) return false;
-      v.type = T::String, v.bytes = Utf16ToUtf8(raw);
+      v.type = T::String, v.bytes = utf16ToUtf8(raw);
       return true;
     }
     case vaSet: {
@@ -206,7 +206,7 @@ bool ReadTagged(Cursor& c, uint8_t tag, StreamValue& v, int depth) {
         item.type = T::List;
         if (t != vaList) {
           StreamValue order;
-          if (!ReadTagged(c, t, order, depth + 1)) return false;
+          if (!readTagged(c, t, order, depth + 1)) return false;
           if (!c.byte(t) || t != vaList) return false;
         }
         for (;;) {
@@ -217,7 +217,7 @@ bool ReadTagged(Cursor& c, uint8_t tag, StreamValue& v, int depth) {
           if (!c.bytes(len, propertyName)) return false;
           StreamValue val;
           uint8_t vt;
-          if (!c.byte(vt) || !ReadTagged(c, vt, val, depth + 1)) return false;
+          if (!c.byte(vt) || !readTagged(c, vt, val, depth + 1)) return false;
           item.items.push_back(std::move(val));
         }
         v.items.push_back(std::move(item));
@@ -227,30 +227,30 @@ bool ReadTagged(Cursor& c, uint8_t tag, StreamValue& v, int depth) {
   }
 }
 
-bool ReadValue(Cursor& c, StreamValue& v, int depth) {
+bool readValue(Cursor& c, StreamValue& v, int depth) {
   uint8_t tag;
-  return c.byte(tag) && ReadTagged(c, tag, v, depth);
+  return c.byte(tag) && readTagged(c, tag, v, depth);
 }
 
-void AppendInt32(std::string& out, int32_t v) {
+void appendInt32(std::string& out, int32_t v) {
   for (int k = 0; k < 4; ++k) out += static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF);
 }
 
 }  // namespace
 
-std::optional<std::string> HexDecode(std::string_view hex) {
+std::optional<std::string> hexDecode(std::string_view hex) {
   if (hex.size() % 2 != 0) return std::nullopt;
   std::string out;
   out.reserve(hex.size() / 2);
   for (size_t i = 0; i < hex.size(); i += 2) {
-    const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+    const int hi = hexDigit(hex[i]), lo = hexDigit(hex[i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     out += static_cast<char>(hi << 4 | lo);
   }
   return out;
 }
 
-std::string HexEncode(std::string_view bytes) {
+std::string hexEncode(std::string_view bytes) {
   static const char* kDigits = "0123456789ABCDEF";
   std::string out;
   out.reserve(bytes.size() * 2);
@@ -261,39 +261,39 @@ std::string HexEncode(std::string_view bytes) {
   return out;
 }
 
-std::optional<std::vector<StreamProperty>> ParsePropertyStream(std::string_view bytes) {
+std::optional<std::vector<StreamProperty>> parsePropertyStream(std::string_view bytes) {
   Cursor c(bytes);
   std::vector<StreamProperty> props;
   while (!c.atEnd()) {
     StreamProperty p;
     if (!c.shortString(p.name)) return std::nullopt;
     if (p.name.empty()) break;  // an end marker
-    if (!ReadValue(c, p.value, 0)) return std::nullopt;
+    if (!readValue(c, p.value, 0)) return std::nullopt;
     props.push_back(std::move(p));
   }
   return props;
 }
 
-void AppendShortString(std::string& out, std::string_view s) {
+void appendShortString(std::string& out, std::string_view s) {
   const size_t n = std::min<size_t>(s.size(), 255);
   out += static_cast<char>(n);
   out.append(s.substr(0, n));
 }
 
-void AppendBinaryProperty(std::string& out, std::string_view name, std::string_view data) {
-  AppendShortString(out, name);
+void appendBinaryProperty(std::string& out, std::string_view name, std::string_view data) {
+  appendShortString(out, name);
   out += static_cast<char>(vaBinary);
-  AppendInt32(out, static_cast<int32_t>(data.size()));
+  appendInt32(out, static_cast<int32_t>(data.size()));
   out.append(data);
 }
 
-void AppendStringListProperty(std::string& out, std::string_view name, const std::vector<std::string>& items) {
-  AppendShortString(out, name);
+void appendStringListProperty(std::string& out, std::string_view name, const std::vector<std::string>& items) {
+  appendShortString(out, name);
   out += static_cast<char>(vaList);
   for (const std::string& item : items) {
     out += static_cast<char>(vaList);
     out += static_cast<char>(vaLString);
-    AppendInt32(out, static_cast<int32_t>(item.size()));
+    appendInt32(out, static_cast<int32_t>(item.size()));
     out += item;
     out += static_cast<char>(vaNull);
   }

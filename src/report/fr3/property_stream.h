@@ -27,18 +27,18 @@ struct StreamProperty {
 };
 
 // "0A1B..." to bytes; nullopt for an odd length or a character that is not a hex digit.
-std::optional<std::string> HexDecode(std::string_view hex);
+std::optional<std::string> hexDecode(std::string_view hex);
 // Bytes as upper-case hex digits.
-std::string HexEncode(std::string_view bytes);
+std::string hexEncode(std::string_view bytes);
 
 // Parses a whole stream; nullopt when it is cut short or malformed (never reads past the end).
-std::optional<std::vector<StreamProperty>> ParsePropertyStream(std::string_view bytes);
+std::optional<std::vector<StreamProperty>> parsePropertyStream(std::string_view bytes);
 
 // Stream writers for the forms the writer needs.
-void AppendShortString(std::string& out, std::string_view s);  // length byte + bytes (max 255)
-void AppendBinaryProperty(std::string& out, std::string_view name, std::string_view data);
+void appendShortString(std::string& out, std::string_view s);  // length byte + bytes (max 255)
+void appendBinaryProperty(std::string& out, std::string_view name, std::string_view data);
 // A list property whose items are one-string lists: the form of the dataset, variable and
 // style lists.
-void AppendStringListProperty(std::string& out, std::string_view name, const std::vector<std::string>& items);
+void appendStringListProperty(std::string& out, std::string_view name, const std::vector<std::string>& items);
 
 }  // namespace ventor::report::fr3

@@ -343,9 +343,9 @@ void readHighlight(Bag& b, std::string_view prefix, Highlight& h) {
 
 // Picture.PropData: a stream with one binary property "Data" = class name + image.
 std::optional<EmbeddedImage> decodePicture(std::string_view hex) {
-  auto bytes = fr3::HexDecode(hex);
+  auto bytes = fr3::hexDecode(hex);
   if (!bytes) return std::nullopt;
-  auto props = fr3::ParsePropertyStream(*bytes);
+  auto props = fr3::parsePropertyStream(*bytes);
   if (!props) return std::nullopt;
   for (const fr3::StreamProperty& p : *props) {
     if (p.name != "Data" || p.value.type != fr3::StreamValue::Type::Binary) continue;
@@ -358,7 +358,7 @@ std::optional<EmbeddedImage> decodePicture(std::string_view hex) {
     const std::string_view rest = std::string_view(payload).substr(1 + nameLen);
     // Some classes write a length before the image; look for a signature in the first bytes.
     for (size_t skip = 0; skip <= 8 && skip < rest.size(); ++skip) {
-      const ImageFormat f = ImageFormatOf(rest.substr(skip));
+      const ImageFormat f = imageFormatOf(rest.substr(skip));
       if (f != ImageFormat::None) {
         img.format = f;
         img.prefix = std::string(rest.substr(0, skip));
@@ -377,7 +377,7 @@ std::optional<EmbeddedImage> decodePicture(std::string_view hex) {
 std::string findRtf(const Attributes& attrs) {
   for (const Attribute& a : attrs) {
     if (!a.name.ends_with(fr3::kPropData)) continue;
-    auto bytes = fr3::HexDecode(a.value);
+    auto bytes = fr3::hexDecode(a.value);
     if (!bytes) continue;
     const size_t start = bytes->find("{\\rtf");
     if (start == std::string::npos) continue;
@@ -393,7 +393,7 @@ std::string findRtf(const Attributes& attrs) {
 
 ObjectKind kindOfElement(std::string_view name) {
   for (int k = 0; k < static_cast<int>(ObjectKind::Unknown); ++k)
-    if (ElementName(static_cast<ObjectKind>(k)) == name) return static_cast<ObjectKind>(k);
+    if (elementName(static_cast<ObjectKind>(k)) == name) return static_cast<ObjectKind>(k);
   return ObjectKind::Unknown;
 }
 
@@ -449,7 +449,7 @@ class Mapper {
       }
     }
     t.extra = b.rest();
-    ResolveParentFonts(t);
+    resolveParentFonts(t);
     return t;
   }
 
@@ -469,8 +469,8 @@ class Mapper {
 
   // The dataset, variable and style lists of 3.x/4.x files.
   void rootPropData(Bag& b, int line, Template& t) {
-    auto bytes = fr3::HexDecode(*b.peek(fr3::kPropData));
-    auto props = bytes ? fr3::ParsePropertyStream(*bytes) : std::nullopt;
+    auto bytes = fr3::hexDecode(*b.peek(fr3::kPropData));
+    auto props = bytes ? fr3::parsePropertyStream(*bytes) : std::nullopt;
     if (!props) {
       diags_.add(line, "Seznamy v PropData sestavy nelze přečíst; zůstanou beze změny.");
       return;  // the stream stays in `extra`
@@ -537,7 +537,7 @@ class Mapper {
     readFrame(b, fr3::kFramePrefix, p.frame);
     p.events = b.events();
     for (const Node& c : n.children) {
-      if (auto type = BandTypeFromElement(c.name)) {
+      if (auto type = bandTypeFromElement(c.name)) {
         p.bands.push_back(band(c, *type));
       } else if (c.name.starts_with("Tfrx")) {
         p.objects.push_back(view(c));
@@ -561,7 +561,7 @@ class Mapper {
     b.properties("", fr3::kBandTailProperties, d);
     d.events = b.events();
     for (const Node& c : n.children) {
-      if (c.name.starts_with("Tfrx") && !BandTypeFromElement(c.name)) {
+      if (c.name.starts_with("Tfrx") && !bandTypeFromElement(c.name)) {
         d.objects.push_back(view(c));
       } else {
         diags_.add(c.line, "Prvek " + c.name + " v pásu " + d.name + " není podporován, zůstane beze změny.");
@@ -709,7 +709,7 @@ class Mapper {
 
 }  // namespace
 
-Template ReadTemplate(std::string_view bytes, std::vector<Diagnostic>* diagnostics, const ReadOptions& options) {
+Template readTemplate(std::string_view bytes, std::vector<Diagnostic>* diagnostics, const ReadOptions& options) {
   std::vector<Diagnostic> local;
   std::vector<Diagnostic>& out = diagnostics ? *diagnostics : local;
   std::optional<std::string> inflated;
@@ -727,14 +727,14 @@ Template ReadTemplate(std::string_view bytes, std::vector<Diagnostic>* diagnosti
   return t;
 }
 
-Template ReadTemplateFile(const std::string& path, std::vector<Diagnostic>* diagnostics, const ReadOptions& options) {
+Template readTemplateFile(const std::string& path, std::vector<Diagnostic>* diagnostics, const ReadOptions& options) {
   std::string bytes;
   try {
     bytes = util::ReadFileBytes(path);
   } catch (const util::FileError& e) {
     throw TemplateError(TemplateError::Kind::Io, 0, "Šablonu sestavy " + path + " nelze načíst: " + e.what());
   }
-  return ReadTemplate(bytes, diagnostics, options);
+  return readTemplate(bytes, diagnostics, options);
 }
 
 }  // namespace ventor::report

@@ -64,12 +64,12 @@ void writeHighlight(Attrs& a, std::string_view prefix, const Highlight& h) {
 
 std::string encodePicture(const EmbeddedImage& img) {
   std::string payload;
-  fr3::AppendShortString(payload, img.className);
+  fr3::appendShortString(payload, img.className);
   payload += img.prefix;
   payload += img.data;
   std::string stream;
-  fr3::AppendBinaryProperty(stream, "Data", payload);
-  return fr3::HexEncode(stream);
+  fr3::appendBinaryProperty(stream, "Data", payload);
+  return fr3::hexEncode(stream);
 }
 
 XmlElement element(std::string name, Attrs& attrs) { return XmlElement{std::move(name), attrs.take(), {}}; }
@@ -124,7 +124,7 @@ XmlElement viewElement(const View& v) {
   }
   a.all(v.events);
   a.all(v.extra);
-  XmlElement e = element(v.kind == ObjectKind::Unknown ? v.elementName : std::string(ElementName(v.kind)), a);
+  XmlElement e = element(v.kind == ObjectKind::Unknown ? v.elementName : std::string(elementName(v.kind)), a);
   e.children = std::move(children);
   for (const XmlElement& c : v.extraChildren) e.children.push_back(c);
   return e;
@@ -139,7 +139,7 @@ XmlElement bandElement(const Band& b) {
   a.properties("", fr3::kBandTailProperties, b);
   a.all(b.events);
   a.all(b.extra);
-  XmlElement e = element(std::string(ElementName(b.type)), a);
+  XmlElement e = element(std::string(elementName(b.type)), a);
   for (const View& v : b.objects) e.children.push_back(viewElement(v));
   for (const XmlElement& c : b.extraChildren) e.children.push_back(c);
   return e;
@@ -181,8 +181,8 @@ XmlElement reportElement(const Template& t) {
     std::vector<std::string> items;
     for (const Attributes& s : t.styles) items.push_back(fragment(s));
     std::string stream;
-    fr3::AppendStringListProperty(stream, "Style", items);
-    a.add(fr3::kPropData, fr3::HexEncode(stream));
+    fr3::appendStringListProperty(stream, "Style", items);
+    a.add(fr3::kPropData, fr3::hexEncode(stream));
   }
   a.all(t.events);
   a.all(t.extra);
@@ -260,12 +260,12 @@ void serialise(std::string& out, const XmlElement& e, int depth) {
 
 }  // namespace
 
-std::string WriteTemplate(const Template& tmpl) {
+std::string writeTemplate(const Template& tmpl) {
   std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n";
   serialise(out, reportElement(tmpl), 0);
   return out;
 }
 
-void WriteTemplateFile(const Template& tmpl, const std::string& path) { util::WriteFileAtomic(path, WriteTemplate(tmpl)); }
+void writeTemplateFile(const Template& tmpl, const std::string& path) { util::WriteFileAtomic(path, writeTemplate(tmpl)); }
 
 }  // namespace ventor::report

@@ -15,14 +15,14 @@ constexpr std::array<uint32_t, 31> kSystemColors = {
     0xA0A0A0, 0x6D6D6D, 0x000000, 0x434E54, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000,
     0xFFFFE1, 0x000000, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x3399FF, 0xF0F0F0};
 
-uint32_t SwapRedBlue(uint32_t bgr) { return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF); }
+uint32_t swapRedBlue(uint32_t bgr) { return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF); }
 
 template <class T>
-T Override(const std::optional<T>& own, T frame) {
+T ownOr(const std::optional<T>& own, T frame) {
   return own ? *own : frame;
 }
 
-bool ScriptHasCode(std::string_view script) {
+bool scriptHasCode(std::string_view script) {
   // An empty script is "begin end." with any blanks and line breaks; anything more counts.
   std::string compact;
   for (char c : script)
@@ -40,7 +40,7 @@ uint32_t Color::rgb() const {
     const uint32_t index = v & 0xFF;
     return index < kSystemColors.size() ? kSystemColors[index] : 0x000000;
   }
-  return SwapRedBlue(v & 0xFFFFFF);
+  return swapRedBlue(v & 0xFFFFFF);
 }
 
 FrameLine Frame::line(FrameSide side) const {
@@ -51,7 +51,7 @@ FrameLine Frame::line(FrameSide side) const {
     case kFrameBottom: o = &bottom; break;
     default: break;
   }
-  return {Override(o->color, color), Override(o->style, style), Override(o->width, width)};
+  return {ownOr(o->color, color), ownOr(o->style, style), ownOr(o->width, width)};
 }
 
 std::pair<std::string, std::string> MemoProps::delimiters() const {
@@ -65,7 +65,7 @@ const DisplayFormat& MemoProps::formatOf(size_t expressionIndex) const {
   return displayFormat;
 }
 
-int DataLevel(BandType type) {
+int dataLevel(BandType type) {
   switch (type) {
     case BandType::MasterData: return 1;
     case BandType::DetailData: return 2;
@@ -77,7 +77,7 @@ int DataLevel(BandType type) {
   }
 }
 
-bool IsPageLevelBand(BandType type) {
+bool isPageLevelBand(BandType type) {
   switch (type) {
     case BandType::ReportTitle:
     case BandType::ReportSummary:
@@ -134,7 +134,7 @@ bool Template::isSubreportPage(std::string_view pageName) const {
 }
 
 bool Template::usesScript() const {
-  if (ScriptHasCode(scriptText) || !events.empty()) return true;
+  if (scriptHasCode(scriptText) || !events.empty()) return true;
   for (const ReportPage& p : pages) {
     if (!p.events.empty()) return true;
     for (const View& v : p.objects)
@@ -148,7 +148,7 @@ bool Template::usesScript() const {
   return false;
 }
 
-void ResolveParentFonts(Template& tmpl) {
+void resolveParentFonts(Template& tmpl) {
   for (ReportPage& p : tmpl.pages) {
     for (View& v : p.objects)
       if (v.parentFont) v.font = p.font;
@@ -166,7 +166,7 @@ void ResolveParentFonts(Template& tmpl) {
 namespace {
 
 template <class E, size_t N>
-std::string_view NameOf(E v, const std::array<std::string_view, N>& names) {
+std::string_view nameOf(E v, const std::array<std::string_view, N>& names) {
   const size_t i = static_cast<size_t>(v);
   return i < N ? names[i] : std::string_view();
 }
@@ -203,32 +203,32 @@ constexpr std::array<std::string_view, 11> kObjectElements = {
 
 }  // namespace
 
-std::string_view ToString(HAlign v) { return NameOf(v, kHAlign); }
-std::string_view ToString(VAlign v) { return NameOf(v, kVAlign); }
-std::string_view ToString(StretchMode v) { return NameOf(v, kStretchMode); }
-std::string_view ToString(ShiftMode v) { return NameOf(v, kShiftMode); }
-std::string_view ToString(Align v) { return NameOf(v, kAlign); }
-std::string_view ToString(FormatKind v) { return NameOf(v, kFormatKind); }
-std::string_view ToString(Duplicates v) { return NameOf(v, kDuplicates); }
-std::string_view ToString(ShapeKind v) { return NameOf(v, kShapeKind); }
-std::string_view ToString(CheckStyle v) { return NameOf(v, kCheckStyle); }
-std::string_view ToString(UncheckStyle v) { return NameOf(v, kUncheckStyle); }
-std::string_view ToString(Orientation v) { return NameOf(v, kOrientation); }
-std::string_view ToString(LineStyle v) { return NameOf(v, kLineStyle); }
-std::string_view ToString(FillType v) { return NameOf(v, kFillType); }
-std::string_view ToString(BrushStyle v) { return NameOf(v, kBrushStyle); }
-std::string_view ToString(GradientStyle v) { return NameOf(v, kGradientStyle); }
+std::string_view toString(HAlign v) { return nameOf(v, kHAlign); }
+std::string_view toString(VAlign v) { return nameOf(v, kVAlign); }
+std::string_view toString(StretchMode v) { return nameOf(v, kStretchMode); }
+std::string_view toString(ShiftMode v) { return nameOf(v, kShiftMode); }
+std::string_view toString(Align v) { return nameOf(v, kAlign); }
+std::string_view toString(FormatKind v) { return nameOf(v, kFormatKind); }
+std::string_view toString(Duplicates v) { return nameOf(v, kDuplicates); }
+std::string_view toString(ShapeKind v) { return nameOf(v, kShapeKind); }
+std::string_view toString(CheckStyle v) { return nameOf(v, kCheckStyle); }
+std::string_view toString(UncheckStyle v) { return nameOf(v, kUncheckStyle); }
+std::string_view toString(Orientation v) { return nameOf(v, kOrientation); }
+std::string_view toString(LineStyle v) { return nameOf(v, kLineStyle); }
+std::string_view toString(FillType v) { return nameOf(v, kFillType); }
+std::string_view toString(BrushStyle v) { return nameOf(v, kBrushStyle); }
+std::string_view toString(GradientStyle v) { return nameOf(v, kGradientStyle); }
 
-std::string_view ElementName(BandType type) { return NameOf(type, kBandElements); }
-std::string_view ElementName(ObjectKind kind) { return NameOf(kind, kObjectElements); }
+std::string_view elementName(BandType type) { return nameOf(type, kBandElements); }
+std::string_view elementName(ObjectKind kind) { return nameOf(kind, kObjectElements); }
 
-std::optional<BandType> BandTypeFromElement(std::string_view elementName) {
+std::optional<BandType> bandTypeFromElement(std::string_view elementName) {
   for (size_t i = 0; i < kBandElements.size(); ++i)
     if (kBandElements[i] == elementName) return static_cast<BandType>(i);
   return std::nullopt;
 }
 
-ImageFormat ImageFormatOf(std::string_view d) {
+ImageFormat imageFormatOf(std::string_view d) {
   auto starts = [&](std::string_view sig) { return d.substr(0, sig.size()) == sig; };
   if (starts("\x89PNG\r\n\x1A\n")) return ImageFormat::Png;
   if (starts("\xFF\xD8\xFF")) return ImageFormat::Jpeg;

@@ -2,8 +2,8 @@
 //
 // The model holds what the file says, with the format's defaults filled in for what it
 // leaves out; it knows nothing about data, expressions' values or output devices. The fill
-// engine walks it (pages, their bands in the order of DeriveBandStructure, the bands'
-// objects); the designer edits it; WriteTemplate stores it again. Whatever the reader does
+// engine walks it (pages, their bands in the order of deriveBandStructure, the bands'
+// objects); the designer edits it; writeTemplate stores it again. Whatever the reader does
 // not understand (unknown attributes, unknown child elements, unknown object types) is kept
 // in `extra` / `extraChildren` so that a template written back loses nothing.
 //
@@ -11,7 +11,7 @@
 // margins and page columns in mm. Texts are UTF-8; multi-line texts keep their CR LF.
 //
 // Fonts are resolved: an object with `parentFont` carries its band's font, a band with
-// `parentFont` its page's. After changing a font in the model call ResolveParentFonts.
+// `parentFont` its page's. After changing a font in the model call resolveParentFonts.
 #pragma once
 
 #include <cstdint>
@@ -235,7 +235,7 @@ enum class ImageFormat : uint8_t { None, Png, Jpeg, Bmp, Gif, Wmf, Emf, Unknown 
 
 // The format of the image file that begins at the start of bytes, by its signature; None
 // when no known signature is there.
-ImageFormat ImageFormatOf(std::string_view bytes);
+ImageFormat imageFormatOf(std::string_view bytes);
 
 // An image embedded in the template (Picture.PropData).
 struct EmbeddedImage {
@@ -358,10 +358,10 @@ enum class BandType : uint8_t {
 };
 
 // 1 for MasterData ... 6 for DataBand6; 0 for bands that are not data bands.
-int DataLevel(BandType type);
-inline bool IsDataBand(BandType type) { return DataLevel(type) > 0; }
+int dataLevel(BandType type);
+inline bool isDataBand(BandType type) { return dataLevel(type) > 0; }
 // Title, summary, page and column header/footer, overlay: printed by the page, not by data.
-bool IsPageLevelBand(BandType type);
+bool isPageLevelBand(BandType type);
 
 // A band. One struct serves every type; attributes that a type does not have keep their
 // defaults (the comments say which types use them).
@@ -415,8 +415,8 @@ struct Band {
   Attributes extra;
   std::vector<XmlElement> extraChildren;
 
-  int dataLevel() const { return DataLevel(type); }
-  bool isDataBand() const { return IsDataBand(type); }
+  int dataLevel() const { return report::dataLevel(type); }
+  bool isDataBand() const { return report::isDataBand(type); }
   friend bool operator==(const Band&, const Band&) = default;
 };
 
@@ -447,7 +447,7 @@ struct ReportPage {
   Fill fill;
   Frame frame;
 
-  std::vector<Band> bands;    // in file order; DeriveBandStructure gives print order
+  std::vector<Band> bands;    // in file order; deriveBandStructure gives print order
   std::vector<View> objects;  // placed directly on the page, px from the printable area
   Attributes events;
   Attributes extra;
@@ -540,28 +540,28 @@ struct Template {
 
 // Gives objects with parentFont their band's (or page's) font and bands with parentFont
 // their page's. The reader does this; call it again after changing fonts in the model.
-void ResolveParentFonts(Template& tmpl);
+void resolveParentFonts(Template& tmpl);
 
 // The identifiers of the file's enumerations ("haRight", "fsDot" ...).
-std::string_view ToString(HAlign v);
-std::string_view ToString(VAlign v);
-std::string_view ToString(StretchMode v);
-std::string_view ToString(ShiftMode v);
-std::string_view ToString(Align v);
-std::string_view ToString(FormatKind v);
-std::string_view ToString(Duplicates v);
-std::string_view ToString(ShapeKind v);
-std::string_view ToString(CheckStyle v);
-std::string_view ToString(UncheckStyle v);
-std::string_view ToString(Orientation v);
-std::string_view ToString(LineStyle v);
-std::string_view ToString(FillType v);
-std::string_view ToString(BrushStyle v);
-std::string_view ToString(GradientStyle v);
+std::string_view toString(HAlign v);
+std::string_view toString(VAlign v);
+std::string_view toString(StretchMode v);
+std::string_view toString(ShiftMode v);
+std::string_view toString(Align v);
+std::string_view toString(FormatKind v);
+std::string_view toString(Duplicates v);
+std::string_view toString(ShapeKind v);
+std::string_view toString(CheckStyle v);
+std::string_view toString(UncheckStyle v);
+std::string_view toString(Orientation v);
+std::string_view toString(LineStyle v);
+std::string_view toString(FillType v);
+std::string_view toString(BrushStyle v);
+std::string_view toString(GradientStyle v);
 // The XML element name of a band type ("TfrxMasterData") and back; of an object kind
 // ("TfrxMemoView"; empty for Unknown).
-std::string_view ElementName(BandType type);
-std::string_view ElementName(ObjectKind kind);
-std::optional<BandType> BandTypeFromElement(std::string_view elementName);
+std::string_view elementName(BandType type);
+std::string_view elementName(ObjectKind kind);
+std::optional<BandType> bandTypeFromElement(std::string_view elementName);
 
 }  // namespace ventor::report

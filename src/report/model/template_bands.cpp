@@ -14,60 +14,60 @@ class Builder {
  public:
   Builder(const ReportPage& page, std::vector<Diagnostic>* diagnostics) : page_(page), diagnostics_(diagnostics) {}
 
-  BandStructure Run() {
+  BandStructure run() {
     s_.childOf.assign(page_.bands.size(), -1);
-    for (int idx : BandsInDesignOrder(page_)) Visit(idx);
-    if (pendingHeader_ >= 0) Unbound(pendingHeader_, "pod ní není žádný datový pás");
-    for (int g : pendingGroups_) Unbound(g, "pod ní není žádný datový pás");
-    LinkChildren();
+    for (int idx : bandsInDesignOrder(page_)) visit(idx);
+    if (pendingHeader_ >= 0) unbound(pendingHeader_, "pod ní není žádný datový pás");
+    for (int g : pendingGroups_) unbound(g, "pod ní není žádný datový pás");
+    linkChildren();
     return std::move(s_);
   }
 
  private:
-  void Note(int idx, const std::string& what) {
+  void note(int idx, const std::string& what) {
     if (diagnostics_) diagnostics_->push_back({0, "Pás " + page_.bands[static_cast<size_t>(idx)].name + ": " + what});
   }
-  void Unbound(int idx, const std::string& why) {
+  void unbound(int idx, const std::string& why) {
     s_.unbound.push_back(idx);
-    Note(idx, "nebude vytištěn, " + why);
+    note(idx, "nebude vytištěn, " + why);
   }
 
-  void PageLevel(int idx, int& slot) {
+  void pageLevel(int idx, int& slot) {
     if (slot < 0) slot = idx;
-    else Unbound(idx, "stránka už pás tohoto druhu má");
+    else unbound(idx, "stránka už pás tohoto druhu má");
   }
 
-  void Visit(int idx) {
+  void visit(int idx) {
     const Band& band = page_.bands[static_cast<size_t>(idx)];
     switch (band.type) {
-      case BandType::ReportTitle: PageLevel(idx, s_.reportTitle); return;
-      case BandType::ReportSummary: PageLevel(idx, s_.reportSummary); return;
-      case BandType::PageHeader: PageLevel(idx, s_.pageHeader); return;
-      case BandType::PageFooter: PageLevel(idx, s_.pageFooter); return;
-      case BandType::ColumnHeader: PageLevel(idx, s_.columnHeader); return;
-      case BandType::ColumnFooter: PageLevel(idx, s_.columnFooter); return;
-      case BandType::Overlay: PageLevel(idx, s_.overlay); return;
+      case BandType::ReportTitle: pageLevel(idx, s_.reportTitle); return;
+      case BandType::ReportSummary: pageLevel(idx, s_.reportSummary); return;
+      case BandType::PageHeader: pageLevel(idx, s_.pageHeader); return;
+      case BandType::PageFooter: pageLevel(idx, s_.pageFooter); return;
+      case BandType::ColumnHeader: pageLevel(idx, s_.columnHeader); return;
+      case BandType::ColumnFooter: pageLevel(idx, s_.columnFooter); return;
+      case BandType::Overlay: pageLevel(idx, s_.overlay); return;
       case BandType::Child: return;  // tied by the Child attribute alone
       case BandType::Header:
-        if (pendingHeader_ >= 0) Unbound(pendingHeader_, "další záhlaví následuje dřív než datový pás");
+        if (pendingHeader_ >= 0) unbound(pendingHeader_, "další záhlaví následuje dřív než datový pás");
         pendingHeader_ = idx;
         return;
       case BandType::GroupHeader: pendingGroups_.push_back(idx); return;
-      case BandType::GroupFooter: GroupFooter(idx); return;
-      case BandType::Footer: Footer(idx); return;
-      default: Data(idx, band.dataLevel()); return;
+      case BandType::GroupFooter: groupFooter(idx); return;
+      case BandType::Footer: footer(idx); return;
+      default: data(idx, band.dataLevel()); return;
     }
   }
 
-  void Data(int idx, int level) {
+  void data(int idx, int level) {
     DataBandNode node;
     node.band = idx;
     node.level = level;
     for (int l = level - 1; l >= 1 && node.master < 0; --l) node.master = active_[static_cast<size_t>(l)];
     if (level > 1) {
-      if (node.master < 0) Note(idx, "nad ním není nadřízený datový pás, tiskne se samostatně");
+      if (node.master < 0) note(idx, "nad ním není nadřízený datový pás, tiskne se samostatně");
       else if (s_.dataBands[static_cast<size_t>(node.master)].level != level - 1)
-        Note(idx, "nad ním chybí datový pás o úroveň vyšší, váže se na " +
+        note(idx, "nad ním chybí datový pás o úroveň vyšší, váže se na " +
                       page_.bands[static_cast<size_t>(s_.dataBands[static_cast<size_t>(node.master)].band)].name);
     }
     node.header = pendingHeader_;
@@ -83,7 +83,7 @@ class Builder {
     current_ = me;
   }
 
-  void GroupFooter(int idx) {
+  void groupFooter(int idx) {
     for (size_t l = active_.size() - 1; l >= 1; --l) {
       const int d = active_[l];
       if (d < 0) continue;
@@ -96,21 +96,21 @@ class Builder {
         }
       }
     }
-    Unbound(idx, "nad ní není otevřená skupina");
+    unbound(idx, "nad ní není otevřená skupina");
   }
 
-  void Footer(int idx) {
+  void footer(int idx) {
     int d = current_;
     while (d >= 0 && s_.dataBands[static_cast<size_t>(d)].footer >= 0) d = s_.dataBands[static_cast<size_t>(d)].master;
     if (d < 0) {
-      Unbound(idx, "nad ním není datový pás bez zápatí");
+      unbound(idx, "nad ním není datový pás bez zápatí");
       return;
     }
     s_.dataBands[static_cast<size_t>(d)].footer = idx;
     current_ = d;
   }
 
-  void LinkChildren() {
+  void linkChildren() {
     const auto& bands = page_.bands;
     std::vector<bool> named(bands.size(), false);
     for (size_t i = 0; i < bands.size(); ++i) {
@@ -119,7 +119,7 @@ class Builder {
       for (size_t j = 0; j < bands.size(); ++j)
         if (bands[j].type == BandType::Child && util::SameTextAscii(bands[j].name, bands[i].child)) target = static_cast<int>(j);
       if (target < 0) {
-        Note(static_cast<int>(i), "podřízený pás " + bands[i].child + " neexistuje");
+        note(static_cast<int>(i), "podřízený pás " + bands[i].child + " neexistuje");
         continue;
       }
       s_.childOf[i] = target;
@@ -132,7 +132,7 @@ class Builder {
       while (s_.childOf[b] >= 0) {
         const size_t next = static_cast<size_t>(s_.childOf[b]);
         if (seen[next]) {
-          Note(static_cast<int>(b), "podřízené pásy tvoří kruh, řetěz se zde přerušuje");
+          note(static_cast<int>(b), "podřízené pásy tvoří kruh, řetěz se zde přerušuje");
           s_.childOf[b] = -1;
           break;
         }
@@ -143,7 +143,7 @@ class Builder {
     for (size_t i = 0; i < bands.size(); ++i)
       if (s_.childOf[i] >= 0) named[static_cast<size_t>(s_.childOf[i])] = true;
     for (size_t i = 0; i < bands.size(); ++i)
-      if (bands[i].type == BandType::Child && !named[i]) Unbound(static_cast<int>(i), "žádný pás jej neuvádí jako podřízený");
+      if (bands[i].type == BandType::Child && !named[i]) unbound(static_cast<int>(i), "žádný pás jej neuvádí jako podřízený");
   }
 
   const ReportPage& page_;
@@ -157,7 +157,7 @@ class Builder {
 
 }  // namespace
 
-std::vector<int> BandsInDesignOrder(const ReportPage& page) {
+std::vector<int> bandsInDesignOrder(const ReportPage& page) {
   std::vector<int> order(page.bands.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -166,8 +166,8 @@ std::vector<int> BandsInDesignOrder(const ReportPage& page) {
   return order;
 }
 
-BandStructure DeriveBandStructure(const ReportPage& page, std::vector<Diagnostic>* diagnostics) {
-  return Builder(page, diagnostics).Run();
+BandStructure deriveBandStructure(const ReportPage& page, std::vector<Diagnostic>* diagnostics) {
+  return Builder(page, diagnostics).run();
 }
 
 const DataBandNode* BandStructure::nodeOfBand(int bandIndex) const {

@@ -57,9 +57,9 @@ struct BandStructure {
 
 // Derives the structure. Never fails; what does not fit the rules goes to `unbound` with
 // a diagnostic.
-BandStructure DeriveBandStructure(const ReportPage& page, std::vector<Diagnostic>* diagnostics = nullptr);
+BandStructure deriveBandStructure(const ReportPage& page, std::vector<Diagnostic>* diagnostics = nullptr);
 
 // The indices of the page's bands sorted by design position (top, then file order).
-std::vector<int> BandsInDesignOrder(const ReportPage& page);
+std::vector<int> bandsInDesignOrder(const ReportPage& page);
 
 }  // namespace ventor::report

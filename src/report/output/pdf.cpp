@@ -1094,7 +1094,7 @@ void protectPdf(const std::string& input, const std::string& output, const PdfOp
   // Without an owner password the user password is also the owner's, so that nobody can
   // lift the restrictions with an empty password.
   const std::string owner = o.ownerPassword.empty() ? o.userPassword : o.ownerPassword;
-  detail::EncryptPdfFile(input, output, o.userPassword, owner,
+  detail::encryptPdfFile(input, output, o.userPassword, owner,
                          detail::PdfPermissions{o.allowPrint, o.allowModify, o.allowCopy, o.allowAnnotate});
 }
 

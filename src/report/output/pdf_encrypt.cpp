@@ -9,7 +9,7 @@
 
 namespace ventor::report::detail {
 
-void EncryptPdfFile(const std::string& input, const std::string& output, const std::string& userPassword,
+void encryptPdfFile(const std::string& input, const std::string& output, const std::string& userPassword,
                     const std::string& ownerPassword, const PdfPermissions& allow) {
   QPDF pdf;
   pdf.processFile(input.c_str());

@@ -15,7 +15,7 @@ struct PdfPermissions {
 
 // Reads input and writes the encrypted file to output atomically. Throws qpdf's exceptions
 // (std::runtime_error) and util::FileError.
-void EncryptPdfFile(const std::string& input, const std::string& output, const std::string& userPassword,
+void encryptPdfFile(const std::string& input, const std::string& output, const std::string& userPassword,
                     const std::string& ownerPassword, const PdfPermissions& allow);
 
 }  // namespace ventor::report::detail

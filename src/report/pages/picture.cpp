@@ -10,7 +10,7 @@ std::string_view findImage(std::string_view b) {
   // The class name header is short: a length byte, the name, sometimes a 4-byte size.
   const size_t window = std::min<size_t>(b.size(), 64);
   for (size_t at = 0; at < window; ++at) {
-    switch (ImageFormatOf(b.substr(at))) {
+    switch (imageFormatOf(b.substr(at))) {
       case ImageFormat::Png:
       case ImageFormat::Jpeg:
       case ImageFormat::Bmp:
