@@ -7,6 +7,7 @@
 #include "report/pages/picture.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
+#include "util/utf8.h"
 
 namespace ventor::report::fill {
 
@@ -258,20 +259,8 @@ std::string rtfToText(std::string_view rtf) {
     } else if (word == "tab") {
       out += '\t';
     } else if (word == "u" && hasParam) {
-      long cp = negative ? 65536 - param : param;
-      std::string utf8;
-      if (cp > 0 && cp < 0xD800) {
-        if (cp < 0x80) utf8 += static_cast<char>(cp);
-        else if (cp < 0x800) {
-          utf8 += static_cast<char>(0xC0 | (cp >> 6));
-          utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-          utf8 += static_cast<char>(0xE0 | (cp >> 12));
-          utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-          utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-      }
-      out += utf8;
+      const long cp = negative ? 65536 - param : param;
+      if (cp > 0 && cp < 0xD800) util::AppendUtf8(out, static_cast<char32_t>(cp));
       // The fallback character that follows \uN.
       if (i < rtf.size() && rtf[i] != '\\' && rtf[i] != '{' && rtf[i] != '}') ++i;
       else if (i + 1 < rtf.size() && rtf[i] == '\\' && rtf[i + 1] == '\'') i = std::min(rtf.size(), i + 4);

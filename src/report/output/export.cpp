@@ -16,15 +16,7 @@ namespace {
 
 std::u32string toU32(std::string_view s) {
   std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
-    if (i + static_cast<size_t>(n) >= s.size() + (n ? 0 : 1)) n = 0;
-    char32_t c = n ? (b & (0x3F >> n)) : b;
-    for (int k = 1; k <= n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
-    out += c;
-    i += static_cast<size_t>(n) + 1;
-  }
+  for (size_t i = 0; i < s.size();) out += util::DecodeUtf8(s, i);
   return out;
 }
 

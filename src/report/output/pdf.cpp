@@ -27,6 +27,7 @@
 #include "report/output/pdf_encrypt.h"
 #include "report/text/fonts.h"
 #include "util/text_file.h"
+#include "util/utf8.h"
 
 namespace ventor::report {
 
@@ -92,19 +93,8 @@ void color(std::string& out, Argb c, bool stroke) {
 // A PDF text string: UTF-16BE with its byte order mark, in hex.
 std::string pdfText(std::string_view utf8) {
   std::string out = "<FEFF";
-  size_t i = 0;
-  while (i < utf8.size()) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t c = b;
-    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || i + static_cast<size_t>(extra) >= utf8.size() + (extra == 0 ? 1 : 0)) {
-      c = b;
-      extra = 0;
-    } else if (extra > 0) {
-      c = b & (0x3F >> extra);
-      for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3F);
-    }
-    i += static_cast<size_t>(extra) + 1;
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t c = util::DecodeUtf8(utf8, i);
     if (c >= 0x10000) {
       c -= 0x10000;
       hex4(out, 0xD800 + static_cast<unsigned>(c >> 10));

@@ -1,9 +1,11 @@
 #include "report/text/layout.h"
-#include "util/utf8.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "util/U_String.h"
+#include "util/utf8.h"
 
 namespace ventor::report {
 
@@ -29,51 +31,6 @@ struct Char {
 
 constexpr char32_t kParagraph = 0xFFFFFFFF;
 
-// Decodes one UTF-8 sequence; malformed bytes stand for themselves as Latin-1, so no input
-// is lost or read past its end.
-char32_t decodeUtf8(std::string_view s, size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  auto cont = [&](size_t k) { return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80; };
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  if ((b0 & 0xE0) == 0xC0 && b0 >= 0xC2 && cont(1)) {
-    char32_t c = ((b0 & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
-    i += 2;
-    return c;
-  }
-  if ((b0 & 0xF0) == 0xE0 && cont(1) && cont(2)) {
-    char32_t c = ((b0 & 0x0F) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3F) << 6) |
-                 (static_cast<unsigned char>(s[i + 2]) & 0x3F);
-    if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
-      i += 3;
-      return c;
-    }
-  }
-  if ((b0 & 0xF8) == 0xF0 && cont(1) && cont(2) && cont(3)) {
-    char32_t c = ((b0 & 0x07) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3F) << 12) |
-                 ((static_cast<unsigned char>(s[i + 2]) & 0x3F) << 6) | (static_cast<unsigned char>(s[i + 3]) & 0x3F);
-    if (c >= 0x10000 && c <= 0x10FFFF) {
-      i += 4;
-      return c;
-    }
-  }
-  ++i;
-  return b0;
-}
-
-bool ieq(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Colour of <font color=...>: #RRGGBB or an HTML colour name; false when not understood.
 bool parseHtmlColor(std::string_view v, uint32_t& argb) {
   if (!v.empty() && v.front() == '#') {
@@ -95,7 +52,7 @@ bool parseHtmlColor(std::string_view v, uint32_t& argb) {
       {"aqua", 0x00FFFF},  {"fuchsia", 0xFF00FF}, {"orange", 0xFFA500},
   };
   for (const auto& n : kNames) {
-    if (ieq(v, n.name)) {
+    if (util::SameTextAscii(v, n.name)) {
       argb = 0xFF000000 | n.rgb;
       return true;
     }
@@ -115,20 +72,20 @@ bool parseTag(std::string_view text, size_t& i, std::vector<Style>& stack, bool&
   const std::string_view name = tag.substr(0, nameEnd);
   std::string_view attrs = tag.substr(nameEnd);
 
-  if (ieq(name, "br") && !end) {
+  if (util::SameTextAscii(name, "br") && !end) {
     lineBreak = true;
     i = close + 1;
     return true;
   }
   Style s = stack.back();
-  if (ieq(name, "b")) s.bold = true;
-  else if (ieq(name, "i")) s.italic = true;
-  else if (ieq(name, "u")) s.underline = true;
-  else if (ieq(name, "s") || ieq(name, "strike")) s.strike = true;
-  else if (ieq(name, "sub")) s.script = -1;
-  else if (ieq(name, "sup")) s.script = 1;
-  else if (ieq(name, "nowrap")) s.nowrap = true;
-  else if (ieq(name, "font")) {
+  if (util::SameTextAscii(name, "b")) s.bold = true;
+  else if (util::SameTextAscii(name, "i")) s.italic = true;
+  else if (util::SameTextAscii(name, "u")) s.underline = true;
+  else if (util::SameTextAscii(name, "s") || util::SameTextAscii(name, "strike")) s.strike = true;
+  else if (util::SameTextAscii(name, "sub")) s.script = -1;
+  else if (util::SameTextAscii(name, "sup")) s.script = 1;
+  else if (util::SameTextAscii(name, "nowrap")) s.nowrap = true;
+  else if (util::SameTextAscii(name, "font")) {
     if (!end) {
       // color=#RRGGBB, color="#RRGGBB" or color='red'
       size_t p = 0;
@@ -147,7 +104,7 @@ bool parseTag(std::string_view text, size_t& i, std::vector<Style>& stack, bool&
         } else {
           val = val.substr(0, val.find(' '));
         }
-        if (ieq(key, "color")) {
+        if (util::SameTextAscii(key, "color")) {
           uint32_t c = 0;
           if (parseHtmlColor(val, c)) s.color = c;
           found = true;
@@ -174,7 +131,7 @@ bool parseEntity(std::string_view text, size_t& i, char32_t& cp) {
   };
   for (const auto& e : kEntities) {
     const size_t n = std::strlen(e.name);
-    if (text.size() - i >= n && ieq(text.substr(i, n), e.name)) {
+    if (text.size() - i >= n && util::SameTextAscii(text.substr(i, n), e.name)) {
       cp = e.cp;
       i += n;
       return true;
@@ -301,12 +258,12 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
         verbatim = false;
         continue;
       }
-      cp = decodeUtf8(input, i);
+      cp = util::DecodeUtf8(input, i);
       if (cp == 0xAD || cp == 0xFEFF || (cp < 0x20 && cp != U'\t') || (cp >= 0x7F && cp < 0xA0)) {  // invisible
         verbatim = false;
         continue;
       }
-      // A tab is drawn as a space; bytes that are no UTF-8 stand for U+FFFD.
+      // A tab is drawn as a space; a byte that is no UTF-8 stands for itself (Latin-1).
       if (cp == U'\t' || i - src != util::Utf8Length(cp)) verbatim = false;
       chars.push_back({cp, src, cur, 0, 0, 0});
     }
