@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "report/fill/fragment.h"
+#include "report/fill/rich_text.h"
 #include "report/pages/picture.h"
 #include "util/U_String.h"
-#include "util/cp1250.h"
-#include "util/utf8.h"
 
 namespace ventor::report::fill {
 
@@ -182,93 +181,6 @@ void drawShadow(PreparedPage& page, const RectF& r, const FrameStyle& f) {
 }
 
 bool isText(ObjectKind k) { return k == ObjectKind::Memo || k == ObjectKind::SysMemo || k == ObjectKind::Rich; }
-
-// Plain text of rich text: the visible characters of an RTF stream without its control
-// words and destinations. Rich text is printed as plain text in the object's own font.
-std::string rtfToText(std::string_view rtf) {
-  std::string out;
-  std::vector<bool> skip{false};  // per group: inside a destination that is not text
-  size_t i = 0;
-  auto skipping = [&] { return skip.back(); };
-  while (i < rtf.size() && out.size() < (1u << 20)) {
-    const char c = rtf[i];
-    if (c == '{') {
-      if (skip.size() < 256) skip.push_back(skipping());
-      ++i;
-      if (i + 1 < rtf.size() && rtf[i] == '\\' && rtf[i + 1] == '*') skip.back() = true;
-      continue;
-    }
-    if (c == '}') {
-      if (skip.size() > 1) skip.pop_back();
-      ++i;
-      continue;
-    }
-    if (c == '\r' || c == '\n') {
-      ++i;
-      continue;
-    }
-    if (c != '\\') {
-      if (!skipping()) out += c;
-      ++i;
-      continue;
-    }
-    ++i;
-    if (i >= rtf.size()) break;
-    const char n = rtf[i];
-    if (n == '\\' || n == '{' || n == '}') {
-      if (!skipping()) out += n;
-      ++i;
-      continue;
-    }
-    if (n == '\'') {  // \'hh: a character of the document's code page
-      int v = 0;
-      size_t k = i + 1;
-      for (; k < rtf.size() && k < i + 3 && std::isxdigit(static_cast<unsigned char>(rtf[k])); ++k)
-        v = v * 16 + (std::isdigit(static_cast<unsigned char>(rtf[k])) ? rtf[k] - '0' : (rtf[k] | 0x20) - 'a' + 10);
-      i = k;
-      if (!skipping()) out += util::Cp1250ToUtf8(std::string(1, static_cast<char>(v)));
-      continue;
-    }
-    if (!std::isalpha(static_cast<unsigned char>(n))) {
-      ++i;
-      continue;
-    }
-    size_t k = i;
-    while (k < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[k]))) ++k;
-    const std::string_view word = rtf.substr(i, k - i);
-    bool negative = false;
-    if (k < rtf.size() && rtf[k] == '-') {
-      negative = true;
-      ++k;
-    }
-    long param = 0;
-    bool hasParam = false;
-    while (k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[k]))) {
-      if (param < 1000000) param = param * 10 + (rtf[k] - '0');
-      hasParam = true;
-      ++k;
-    }
-    if (k < rtf.size() && rtf[k] == ' ') ++k;
-    i = k;
-    if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" || word == "pict" ||
-        word == "header" || word == "footer") {
-      skip.back() = true;
-    } else if (skipping()) {
-    } else if (word == "par" || word == "line") {
-      out += "\r\n";
-    } else if (word == "tab") {
-      out += '\t';
-    } else if (word == "u" && hasParam) {
-      const long cp = negative ? 65536 - param : param;
-      if (cp > 0 && cp < 0xD800) util::AppendUtf8(out, static_cast<char32_t>(cp));
-      // The fallback character that follows \uN.
-      if (i < rtf.size() && rtf[i] != '\\' && rtf[i] != '{' && rtf[i] != '}') ++i;
-      else if (i + 1 < rtf.size() && rtf[i] == '\\' && rtf[i + 1] == '\'') i = std::min(rtf.size(), i + 4);
-    }
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
 
 }  // namespace
 
@@ -897,99 +809,114 @@ void drawBand(const CompiledBand& band, PreparedPage& page, float x, float y, in
   if (band.frame.sides) drawFrame(page, r, band.frame);
 }
 
-}  // namespace ventor::report::fill
+// ---------------------------------------------------------------------------------------------
+// Splitting a band over pages
 
-namespace ventor::report::fill {
+namespace {
 
-bool splitBand(CompiledBand& band, double cut, PreparedPage* page, float x, float y, int32_t& nextBand, ObjectHost& host) {
-  enum Part : uint8_t { kAbove, kBelow, kSplitText, kCutLine, kMoveWhole };
-  static thread_local std::vector<Part> parts;
-  static thread_local std::vector<TextLayout> heads;
-  parts.assign(band.objects.size(), kBelow);
-  heads.resize(band.objects.size());
+// How an object of a band fares at a cut.
+enum class Part : uint8_t {
+  Above,      // wholly above: drawn now
+  Below,      // wholly below: moves up to the rest
+  SplitText,  // a text whose first lines fit above: they are drawn, the other lines go on
+  CutLine,    // a line, or an object stretched to the band's bottom: cut in two
+  MoveWhole,  // crosses the cut and cannot be cut: moves whole to the rest
+};
+
+struct SplitPlan {
+  std::vector<Part> parts;        // per object
+  std::vector<TextLayout> heads;  // per SplitText object: its lines above the cut
+};
+
+// The part of every object; false when nothing would be drawn above the cut.
+bool planSplit(CompiledBand& band, double cut, SplitPlan& plan) {
+  plan.parts.assign(band.objects.size(), Part::Below);
+  plan.heads.resize(band.objects.size());
   bool anything = false;
   for (size_t i = 0; i < band.objects.size(); ++i) {
     CompiledView& c = band.objects[i];
     ObjectInstance& I = c.inst;
     if (!I.visible) continue;
+    Part& part = plan.parts[i];
     const double t = instTop(c), b = instBottom(c);
     if (b <= cut + kEps) {
-      parts[i] = kAbove;
+      part = Part::Above;
       anything = true;
     } else if (t >= cut - kEps) {
-      parts[i] = kBelow;
+      part = Part::Below;
     } else if (isText(c.kind) && !I.deferred && I.format.rotation == 0) {
-      layoutText(I.text, I.format, static_cast<float>(I.w), static_cast<float>(cut - I.y), heads[i]);
-      if (heads[i].fitLines > 0) {
-        parts[i] = kSplitText;
-        anything = true;
-      } else {
-        parts[i] = kMoveWhole;
-      }
+      layoutText(I.text, I.format, static_cast<float>(I.w), static_cast<float>(cut - I.y), plan.heads[i]);
+      part = plan.heads[i].fitLines > 0 ? Part::SplitText : Part::MoveWhole;
+      anything = anything || part == Part::SplitText;
     } else if (c.kind == ObjectKind::Line || c.view->stretchMode == StretchMode::MaxHeight) {
-      parts[i] = kCutLine;
+      part = Part::CutLine;
     } else {
-      parts[i] = kMoveWhole;
+      part = Part::MoveWhole;
     }
   }
-  if (!anything) return false;
+  return anything;
+}
 
-  // The part above the cut.
-  const int32_t id = nextBand++;
-  if (page) {
-    const RectF r{x, y, static_cast<float>(band.width), static_cast<float>(cut)};
-    if (!band.paint.none()) drawPaint(*page, r, band.paint);
-    for (size_t i = 0; i < band.objects.size(); ++i) {
-      CompiledView& c = band.objects[i];
-      ObjectInstance& I = c.inst;
-      switch (parts[i]) {
-        case kAbove: drawObject(c, *page, x, y, id, nextBand, host); break;
-        case kSplitText: {
-          const RectF box{x + static_cast<float>(I.x), y + static_cast<float>(I.y), static_cast<float>(I.w),
-                          static_cast<float>(cut - I.y)};
-          drawShadow(*page, box, *I.frame);
-          drawPaint(*page, box, I.paint);
-          page->addText(box, I.format, heads[i], id, heads[i].fitLines, c.underlinePen);
-          drawFrame(*page, box, *I.frame, true, false);
-          break;
-        }
-        case kCutLine: {
-          float x1 = x + static_cast<float>(I.x), y1 = y + static_cast<float>(I.y);
-          float x2 = x1 + static_cast<float>(I.w), y2 = y1 + static_cast<float>(I.h);
-          if (c.kind == ObjectKind::Line) {
-            if (clipSegment({x - kHuge, y, 2 * kHuge, static_cast<float>(cut)}, x1, y1, x2, y2))
-              page->addLine(x1, y1, x2, y2, c.frame.top);
-          } else {
-            const RectF box{x1, std::min(y1, y2), static_cast<float>(I.w), static_cast<float>(cut - instTop(c))};
-            drawPaint(*page, box, I.paint);
-            if (I.frame) drawFrame(*page, box, *I.frame, true, false);
-          }
-          break;
-        }
-        default: break;
+// Draws the band's part above the cut at (x, y): its background and frame without the
+// bottom side, the objects above, the first lines of split texts, the upper parts of cut
+// lines and stretched objects.
+void drawHead(CompiledBand& band, double cut, const SplitPlan& plan, PreparedPage& page, float x, float y,
+              int32_t id, int32_t& nextBand, ObjectHost& host) {
+  const RectF r{x, y, static_cast<float>(band.width), static_cast<float>(cut)};
+  if (!band.paint.none()) drawPaint(page, r, band.paint);
+  for (size_t i = 0; i < band.objects.size(); ++i) {
+    CompiledView& c = band.objects[i];
+    ObjectInstance& I = c.inst;
+    switch (plan.parts[i]) {
+      case Part::Above: drawObject(c, page, x, y, id, nextBand, host); break;
+      case Part::SplitText: {
+        const RectF box{x + static_cast<float>(I.x), y + static_cast<float>(I.y), static_cast<float>(I.w),
+                        static_cast<float>(cut - I.y)};
+        drawShadow(page, box, *I.frame);
+        drawPaint(page, box, I.paint);
+        page.addText(box, I.format, plan.heads[i], id, plan.heads[i].fitLines, c.underlinePen);
+        drawFrame(page, box, *I.frame, true, false);
+        break;
       }
+      case Part::CutLine: {
+        float x1 = x + static_cast<float>(I.x), y1 = y + static_cast<float>(I.y);
+        float x2 = x1 + static_cast<float>(I.w), y2 = y1 + static_cast<float>(I.h);
+        if (c.kind == ObjectKind::Line) {
+          if (clipSegment({x - kHuge, y, 2 * kHuge, static_cast<float>(cut)}, x1, y1, x2, y2))
+            page.addLine(x1, y1, x2, y2, c.frame.top);
+        } else {
+          const RectF box{x1, std::min(y1, y2), static_cast<float>(I.w), static_cast<float>(cut - instTop(c))};
+          drawPaint(page, box, I.paint);
+          if (I.frame) drawFrame(page, box, *I.frame, true, false);
+        }
+        break;
+      }
+      default: break;
     }
-    if (band.frame.sides) drawFrame(*page, r, band.frame, true, false);
   }
+  if (band.frame.sides) drawFrame(page, r, band.frame, true, false);
+}
 
-  // The rest below it.
+// Turns the instance into its rest below the cut: the objects above are gone, the others
+// move up by the cut, split texts keep their remaining lines; returns the rest's height.
+double keepRest(CompiledBand& band, double cut, const SplitPlan& plan) {
   double rest = band.instHeight - cut;
   for (size_t i = 0; i < band.objects.size(); ++i) {
     CompiledView& c = band.objects[i];
     ObjectInstance& I = c.inst;
-    switch (parts[i]) {
-      case kAbove: I.visible = false; break;
-      case kBelow: I.y -= cut; break;
-      case kMoveWhole: I.y = I.h < 0 ? -I.h : 0; break;
-      case kSplitText: {
+    switch (plan.parts[i]) {
+      case Part::Above: I.visible = false; break;
+      case Part::Below: I.y -= cut; break;
+      case Part::MoveWhole: I.y = I.h < 0 ? -I.h : 0; break;
+      case Part::SplitText: {
         const double oldBottom = I.y + I.h;
-        I.text = heads[i].remainder;
+        I.text = plan.heads[i].remainder;
         I.y = 0;
         I.h = std::max(0.0, oldBottom - cut);
         measureText(c, I.text);
         break;
       }
-      case kCutLine: {
+      case Part::CutLine: {
         if (c.kind == ObjectKind::Line) {
           float x1 = static_cast<float>(I.x), y1 = static_cast<float>(I.y);
           float x2 = x1 + static_cast<float>(I.w), y2 = y1 + static_cast<float>(I.h);
@@ -1015,7 +942,17 @@ bool splitBand(CompiledBand& band, double cut, PreparedPage* page, float x, floa
     if (c.inst.visible && c.view->stretchMode == StretchMode::MaxHeight && c.inst.h >= 0)
       c.inst.h = std::max(c.inst.h, rest - c.inst.y);
   }
-  band.instHeight = rest;
+  return rest;
+}
+
+}  // namespace
+
+bool splitBand(CompiledBand& band, double cut, PreparedPage* page, float x, float y, int32_t& nextBand, ObjectHost& host) {
+  static thread_local SplitPlan plan;
+  if (!planSplit(band, cut, plan)) return false;
+  const int32_t id = nextBand++;
+  if (page) drawHead(band, cut, plan, *page, x, y, id, nextBand, host);
+  band.instHeight = keepRest(band, cut, plan);
   return true;
 }
 
