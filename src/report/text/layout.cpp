@@ -160,6 +160,14 @@ std::string openingTags(const Style& s, const Style& base) {
 
 bool isSpace(char32_t c) { return c == ' ' || c == '\t'; }
 
+// A line of a paragraph: [start, end) characters, trailing spaces excluded.
+struct LineSpan {
+  size_t start, end;
+  bool lastOfParagraph;
+  bool firstOfParagraph;
+};
+
+// Buffers kept per thread from one layout to the next.
 struct Scratch {
   std::vector<Char> chars;
   std::vector<Style> styles;
@@ -169,78 +177,68 @@ struct Scratch {
     FaceId face;
   };
   std::vector<FaceCache> faces;
+  std::vector<LineSpan> spans;
 };
 
-}  // namespace
+// One layout, step by step: characters, glyphs, lines, runs, and what the caller measures.
+class Layouter {
+ public:
+  Layouter(std::string_view input, const TextFormat& fmt, float boxWidth, float boxHeight, TextLayout& out, Scratch& sc)
+      : input_(input), fmt_(fmt), out_(out), sc_(sc), reg_(FontRegistry::instance()), baseFace_(reg_.face(fmt.font.face)) {
+    out_.clear();
+    sc_.chars.clear();
+    sc_.styles.clear();
+    sc_.faces.clear();
+    sc_.spans.clear();
+    const bool rotated = fmt.rotation == 90 || fmt.rotation == 270;
+    out_.frameWidth = rotated ? boxHeight : boxWidth;
+    out_.frameHeight = rotated ? boxWidth : boxHeight;
+    base_.bold = baseFace_.bold();
+    base_.italic = baseFace_.italic();
+    base_.underline = fmt.font.underline;
+    base_.strike = fmt.font.strikeOut;
+    base_.color = fmt.font.color;
+    sc_.styles.push_back(base_);
+    lineHeight_ = lineHeightOf(fmt.font);
+    avail_ = out_.frameWidth - 2 * fmt.gapX;
+    out_.lineHeight = lineHeight_;
+  }
 
-void TextLayout::clear() {
-  runs.clear();
-  lines.clear();
-  glyphs.clear();
-  xs.clear();
-  text.clear();
-  plainText.clear();
-  remainder.clear();
-  lineHeight = blockHeight = contentHeight = contentWidth = frameWidth = frameHeight = 0;
-  fitLines = 0;
-}
+  void run() {
+    readCharacters();
+    shape();
+    breakLines();
+    placeRuns();
+    finish();
+  }
 
-float lineHeightOf(const TextFont& font) {
-  const FontFace& f = FontRegistry::instance().face(font.face);
-  return static_cast<float>(f.winAscent() + f.winDescent()) * font.sizePx / static_cast<float>(f.unitsPerEm());
-}
+ private:
+  float sizeOf(const Style& s) const { return s.script != 0 ? fmt_.font.sizePx * 2.0f / 3.0f : fmt_.font.sizePx; }
 
-float ascentOf(const TextFont& font) {
-  const FontFace& f = FontRegistry::instance().face(font.face);
-  return static_cast<float>(f.winAscent()) * font.sizePx / static_cast<float>(f.unitsPerEm());
-}
-
-void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, float boxHeight, TextLayout& out) {
-  out.clear();
-  static thread_local Scratch sc;
-  auto& chars = sc.chars;
-  auto& styles = sc.styles;
-  chars.clear();
-  styles.clear();
-  sc.faces.clear();
-
-  FontRegistry& reg = FontRegistry::instance();
-  const bool rotated = fmt.rotation == 90 || fmt.rotation == 270;
-  out.frameWidth = rotated ? boxHeight : boxWidth;
-  out.frameHeight = rotated ? boxWidth : boxHeight;
-
-  Style base;
-  const FontFace& baseFace = reg.face(fmt.font.face);
-  base.bold = baseFace.bold();
-  base.italic = baseFace.italic();
-  base.underline = fmt.font.underline;
-  base.strike = fmt.font.strikeOut;
-  base.color = fmt.font.color;
-  styles.push_back(base);
-
-  // 1. Characters with their styles; paragraphs end at CR LF, LF or CR (and <br>).
-  // The text is verbatim when every character stands in the input as its own UTF-8 bytes,
-  // one after another, lines ending at LF: then texts are copied from the input in one piece.
-  bool verbatim = true;
-  {
-    auto& stack = sc.stack;
-    stack.assign(1, base);
+  // 1. Characters with their styles; paragraphs end at CR LF, LF or CR (and <br>). The text
+  // is verbatim when every character stands in the input as its own UTF-8 bytes, one after
+  // another, lines ending at LF: then texts are copied from the input in one piece.
+  void readCharacters() {
+    auto& chars = sc_.chars;
+    auto& styles = sc_.styles;
+    auto& stack = sc_.stack;
+    stack.assign(1, base_);
     uint16_t cur = 0;
     size_t i = 0;
-    while (i < input.size()) {
+    while (i < input_.size()) {
       const uint32_t src = static_cast<uint32_t>(i);
-      const char c = input[i];
+      const char c = input_[i];
       if (c == '\r' || c == '\n') {
-        i += (c == '\r' && i + 1 < input.size() && input[i + 1] == '\n') ? 2 : 1;
+        i += (c == '\r' && i + 1 < input_.size() && input_[i + 1] == '\n') ? 2 : 1;
         chars.push_back({kParagraph, src, cur, 0, 0, 0});
-        if (c == '\r') verbatim = false;
+        if (c == '\r') verbatim_ = false;
         continue;
       }
       char32_t cp = 0;
-      if (fmt.allowHtml && c == '<') {
+      if (fmt_.allowHtml && c == '<') {
         bool br = false;
-        if (parseTag(input, i, stack, br)) {
-          verbatim = false;
+        if (parseTag(input_, i, stack, br)) {
+          verbatim_ = false;
           if (br) chars.push_back({kParagraph, src, cur, 0, 0, 0});
           if (!(stack.back() == styles[cur])) {
             auto it = std::find(styles.begin(), styles.end(), stack.back());
@@ -253,88 +251,80 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
           continue;
         }
       }
-      if (fmt.allowHtml && c == '&' && parseEntity(input, i, cp)) {
+      if (fmt_.allowHtml && c == '&' && parseEntity(input_, i, cp)) {
         chars.push_back({cp, src, cur, 0, 0, 0});
-        verbatim = false;
+        verbatim_ = false;
         continue;
       }
-      cp = util::DecodeUtf8(input, i);
+      cp = util::DecodeUtf8(input_, i);
       if (cp == 0xAD || cp == 0xFEFF || (cp < 0x20 && cp != U'\t') || (cp >= 0x7F && cp < 0xA0)) {  // invisible
-        verbatim = false;
+        verbatim_ = false;
         continue;
       }
       // A tab is drawn as a space; a byte that is no UTF-8 stands for itself (Latin-1).
-      if (cp == U'\t' || i - src != util::Utf8Length(cp)) verbatim = false;
+      if (cp == U'\t' || i - src != util::Utf8Length(cp)) verbatim_ = false;
       chars.push_back({cp, src, cur, 0, 0, 0});
     }
     // A last line end closes the last line; it does not open an empty one.
     if (!chars.empty() && chars.back().cp == kParagraph) chars.pop_back();
   }
 
-  // 2. Glyphs and advances.
-  const float baseSize = fmt.font.sizePx;
-  auto faceOf = [&](uint16_t styleIndex) -> FaceId {
-    const Style& s = styles[styleIndex];
-    for (const auto& fc : sc.faces) {
+  // The face of a style: the base face, or the same family in the style's weight and slant.
+  FaceId faceOf(uint16_t styleIndex) {
+    const Style& s = sc_.styles[styleIndex];
+    for (const auto& fc : sc_.faces) {
       if (fc.style.bold == s.bold && fc.style.italic == s.italic) return fc.face;
     }
-    FaceId id = (s.bold == baseFace.bold() && s.italic == baseFace.italic()) ? fmt.font.face
-                                                                              : reg.styled(fmt.font.face, s.bold, s.italic);
-    sc.faces.push_back({s, id});
+    const FaceId id = (s.bold == baseFace_.bold() && s.italic == baseFace_.italic())
+                          ? fmt_.font.face
+                          : reg_.styled(fmt_.font.face, s.bold, s.italic);
+    sc_.faces.push_back({s, id});
     return id;
-  };
-  auto sizeOf = [&](const Style& s) { return s.script != 0 ? baseSize * 2.0f / 3.0f : baseSize; };
-  {
+  }
+
+  // 2. Glyphs and advances; a character the face lacks comes from a fallback face.
+  void shape() {
     FaceId lastFace = 0;
     const FontFace* face = nullptr;
     uint16_t lastStyle = 0xFFFF;
     float scale = 0, size = 0;
-    for (Char& ch : chars) {
+    for (Char& ch : sc_.chars) {
       if (ch.cp == kParagraph) continue;
       if (ch.style != lastStyle) {
         lastStyle = ch.style;
         const FaceId id = faceOf(ch.style);
         if (id != lastFace) {
           lastFace = id;
-          face = &reg.face(id);
+          face = &reg_.face(id);
         }
-        size = sizeOf(styles[ch.style]);
+        size = sizeOf(sc_.styles[ch.style]);
         scale = size / static_cast<float>(face->unitsPerEm());
       }
       const char32_t cp = ch.cp == '\t' ? U' ' : ch.cp;
       uint16_t g = face->glyph(cp);
       FaceId fid = lastFace;
-      float sc2 = scale;
+      float glyphScale = scale;
       if (g == 0) {
         FaceId fb = 0;
-        if (reg.fallback(lastFace, cp, fb, g)) {
+        if (reg_.fallback(lastFace, cp, fb, g)) {
           fid = fb;
-          sc2 = size / static_cast<float>(reg.face(fb).unitsPerEm());
+          glyphScale = size / static_cast<float>(reg_.face(fb).unitsPerEm());
         }
       }
       ch.glyph = g;
       ch.face = fid;
-      ch.advance = static_cast<float>(reg.face(fid).advance(g)) * sc2 + fmt.charSpacing;
+      ch.advance = static_cast<float>(reg_.face(fid).advance(g)) * glyphScale + fmt_.charSpacing;
     }
   }
 
-  // 3. Lines.
-  const float lineH = lineHeightOf(fmt.font);
-  const float ascent = ascentOf(fmt.font);
-  const float avail = out.frameWidth - 2 * fmt.gapX;
-  const float pitch = lineH + fmt.lineSpacing;
-  out.lineHeight = lineH;
-
-  struct LineSpan {
-    size_t start, end;  // [start, end) characters, trailing spaces excluded
-    bool lastOfParagraph;
-    bool firstOfParagraph;
-  };
-  static thread_local std::vector<LineSpan> spans;
-  spans.clear();
-  {
-    size_t p = 0;
+  // 3. Lines: each paragraph wrapped at spaces and after hyphens; a word longer than the
+  // line (or any word, with WordBreak) is broken inside.
+  void breakLines() {
+    const auto& chars = sc_.chars;
+    const auto& styles = sc_.styles;
+    auto& spans = sc_.spans;
     const size_t n = chars.size();
+    size_t p = 0;
     while (true) {
       size_t pe = p;
       while (pe < n && chars[pe].cp != kParagraph) ++pe;
@@ -343,7 +333,7 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
       bool first = true;
       do {
         const size_t lineStart = i;
-        float x = first ? fmt.paragraphGap : 0;
+        float x = first ? fmt_.paragraphGap : 0;
         size_t brk = 0;  // 0: none yet; else index where the next line starts
         size_t j = i;
         bool broke = false;
@@ -355,9 +345,9 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
             ++j;
             continue;
           }
-          if (fmt.wordWrap && j > lineStart && x + c.advance > avail + 0.001f) {
+          if (fmt_.wordWrap && j > lineStart && x + c.advance > avail_ + 0.001f) {
             const bool nowrap = styles[c.style].nowrap && styles[chars[j - 1].style].nowrap;
-            if (brk > lineStart && !fmt.wordBreak) {
+            if (brk > lineStart && !fmt_.wordBreak) {
               j = brk;
               broke = true;
               break;
@@ -390,111 +380,156 @@ void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, f
     if (n == 0) spans.clear();
   }
 
-  // 4. Runs.
-  const FontFace* lastFacePtr = nullptr;
-  FaceId lastFaceId = 0;
-  for (size_t li = 0; li < spans.size(); ++li) {
-    const LineSpan& sp = spans[li];
-    LayoutLine line;
-    line.top = static_cast<float>(li) * pitch;
-    line.sourceStart = sp.start < chars.size() ? chars[sp.start].src
-                                               : static_cast<uint32_t>(input.size());
-    line.runStart = static_cast<uint32_t>(out.runs.size());
-    float width = sp.firstOfParagraph ? fmt.paragraphGap : 0;
-    int spaces = 0;
-    for (size_t k = sp.start; k < sp.end; ++k) {
-      width += chars[k].advance;
-      if (isSpace(chars[k].cp)) ++spaces;
-    }
-    // The last character's CharSpacing is not part of the text's width.
-    if (sp.end > sp.start) width -= fmt.charSpacing;
-    line.width = width;
-    float x = fmt.gapX;
-    float spaceExtra = 0;
-    switch (fmt.hAlign) {
-      case HAlign::Left: break;
-      case HAlign::Right: x = out.frameWidth - fmt.gapX - width; break;
-      case HAlign::Center: x = fmt.gapX + (avail - width) / 2; break;
-      case HAlign::Block:
-        if (!sp.lastOfParagraph && spaces > 0 && width < avail) spaceExtra = (avail - width) / static_cast<float>(spaces);
-        break;
-    }
-    if (sp.firstOfParagraph) x += fmt.paragraphGap;
-    const float baseline = line.top + ascent;
-    // A verbatim line's text is the input's bytes from its first to its last character.
-    const uint32_t lineSrc = sp.start < sp.end ? chars[sp.start].src : 0;
-    const uint32_t lineBase = static_cast<uint32_t>(out.text.size());
-    if (verbatim && sp.start < sp.end) {
-      const Char& last = chars[sp.end - 1];
-      out.text.append(input.substr(lineSrc, last.src + util::Utf8Length(last.cp) - lineSrc));
-    }
-    LayoutRun* run = nullptr;
-    uint16_t runStyle = 0xFFFF;
-    for (size_t k = sp.start; k < sp.end; ++k) {
-      const Char& c = chars[k];
-      if (!run || c.face != run->face || c.style != runStyle) {
-        if (run) run->width = x - out.xs[run->glyphStart];
-        const Style& s = styles[c.style];
-        LayoutRun r;
-        r.face = c.face;
-        r.flags = static_cast<uint8_t>((s.underline ? kRunUnderline : 0) | (s.strike ? kRunStrikeOut : 0));
-        r.color = s.color;
-        r.sizePx = sizeOf(s);
-        r.baseline = baseline + (s.script < 0 ? baseSize * 0.15f : s.script > 0 ? -baseSize * 0.35f : 0.0f);
-        r.glyphStart = static_cast<uint32_t>(out.glyphs.size());
-        r.textStart = verbatim ? lineBase + (c.src - lineSrc) : static_cast<uint32_t>(out.text.size());
-        out.runs.push_back(r);
-        run = &out.runs.back();
-        runStyle = c.style;
-        if (c.face != lastFaceId) {
-          lastFaceId = c.face;
-          lastFacePtr = &reg.face(c.face);
+  // 4. Runs: each line aligned, its characters in runs of one face and style, their glyphs
+  // placed; a line's text is copied from the input when it is verbatim.
+  void placeRuns() {
+    const auto& chars = sc_.chars;
+    const auto& styles = sc_.styles;
+    const float ascent = ascentOf(fmt_.font);
+    const float pitch = lineHeight_ + fmt_.lineSpacing;
+    const float baseSize = fmt_.font.sizePx;
+    for (size_t li = 0; li < sc_.spans.size(); ++li) {
+      const LineSpan& sp = sc_.spans[li];
+      LayoutLine line;
+      line.top = static_cast<float>(li) * pitch;
+      line.sourceStart = sp.start < chars.size() ? chars[sp.start].src : static_cast<uint32_t>(input_.size());
+      line.runStart = static_cast<uint32_t>(out_.runs.size());
+      float width = sp.firstOfParagraph ? fmt_.paragraphGap : 0;
+      int spaces = 0;
+      for (size_t k = sp.start; k < sp.end; ++k) {
+        width += chars[k].advance;
+        if (isSpace(chars[k].cp)) ++spaces;
+      }
+      // The last character's CharSpacing is not part of the text's width.
+      if (sp.end > sp.start) width -= fmt_.charSpacing;
+      line.width = width;
+      float x = fmt_.gapX;
+      float spaceExtra = 0;
+      switch (fmt_.hAlign) {
+        case HAlign::Left: break;
+        case HAlign::Right: x = out_.frameWidth - fmt_.gapX - width; break;
+        case HAlign::Center: x = fmt_.gapX + (avail_ - width) / 2; break;
+        case HAlign::Block:
+          if (!sp.lastOfParagraph && spaces > 0 && width < avail_) spaceExtra = (avail_ - width) / static_cast<float>(spaces);
+          break;
+      }
+      if (sp.firstOfParagraph) x += fmt_.paragraphGap;
+      const float baseline = line.top + ascent;
+      // A verbatim line's text is the input's bytes from its first to its last character.
+      const uint32_t lineSrc = sp.start < sp.end ? chars[sp.start].src : 0;
+      const uint32_t lineBase = static_cast<uint32_t>(out_.text.size());
+      if (verbatim_ && sp.start < sp.end) {
+        const Char& last = chars[sp.end - 1];
+        out_.text.append(input_.substr(lineSrc, last.src + util::Utf8Length(last.cp) - lineSrc));
+      }
+      LayoutRun* run = nullptr;
+      uint16_t runStyle = 0xFFFF;
+      for (size_t k = sp.start; k < sp.end; ++k) {
+        const Char& c = chars[k];
+        if (!run || c.face != run->face || c.style != runStyle) {
+          if (run) run->width = x - out_.xs[run->glyphStart];
+          const Style& s = styles[c.style];
+          LayoutRun r;
+          r.face = c.face;
+          r.flags = static_cast<uint8_t>((s.underline ? kRunUnderline : 0) | (s.strike ? kRunStrikeOut : 0));
+          r.color = s.color;
+          r.sizePx = sizeOf(s);
+          r.baseline = baseline + (s.script < 0 ? baseSize * 0.15f : s.script > 0 ? -baseSize * 0.35f : 0.0f);
+          r.glyphStart = static_cast<uint32_t>(out_.glyphs.size());
+          r.textStart = verbatim_ ? lineBase + (c.src - lineSrc) : static_cast<uint32_t>(out_.text.size());
+          out_.runs.push_back(r);
+          run = &out_.runs.back();
+          runStyle = c.style;
         }
+        out_.glyphs.push_back(c.glyph);
+        out_.xs.push_back(x);
+        if (verbatim_) {
+          run->textLength = lineBase + (c.src + static_cast<uint32_t>(util::Utf8Length(c.cp)) - lineSrc) - run->textStart;
+        } else {
+          util::AppendUtf8(out_.text, c.cp == '\t' ? U' ' : c.cp);
+          run->textLength = static_cast<uint32_t>(out_.text.size()) - run->textStart;
+        }
+        ++run->glyphCount;
+        x += c.advance;
+        if (isSpace(c.cp)) x += spaceExtra;
       }
-      out.glyphs.push_back(c.glyph);
-      out.xs.push_back(x);
-      if (verbatim) {
-        run->textLength = lineBase + (c.src + static_cast<uint32_t>(util::Utf8Length(c.cp)) - lineSrc) - run->textStart;
-      } else {
-        util::AppendUtf8(out.text, c.cp == '\t' ? U' ' : c.cp);
-        run->textLength = static_cast<uint32_t>(out.text.size()) - run->textStart;
-      }
-      ++run->glyphCount;
-      x += c.advance;
-      if (isSpace(c.cp)) x += spaceExtra;
-    }
-    if (run) run->width = x - fmt.charSpacing - out.xs[run->glyphStart];
-    line.runCount = static_cast<uint32_t>(out.runs.size()) - line.runStart;
-    out.lines.push_back(line);
-    out.contentWidth = std::max(out.contentWidth, width + 2 * fmt.gapX);
-  }
-  (void)lastFacePtr;
-
-  // 5. Plain text: every character, paragraphs and wrapped lines as the input has them.
-  if (verbatim) {
-    out.plainText.assign(input.substr(0, input.ends_with('\n') ? input.size() - 1 : input.size()));
-  } else {
-    for (const Char& c : chars) {
-      if (c.cp == kParagraph) out.plainText += '\n';
-      else util::AppendUtf8(out.plainText, c.cp);
+      if (run) run->width = x - fmt_.charSpacing - out_.xs[run->glyphStart];
+      line.runCount = static_cast<uint32_t>(out_.runs.size()) - line.runStart;
+      out_.lines.push_back(line);
+      out_.contentWidth = std::max(out_.contentWidth, width + 2 * fmt_.gapX);
     }
   }
 
-  const size_t nLines = out.lines.size();
-  out.blockHeight = nLines == 0 ? 0 : static_cast<float>(nLines) * lineH + static_cast<float>(nLines - 1) * fmt.lineSpacing;
-  out.contentHeight = out.blockHeight + 2 * fmt.gapY;
-  if (nLines == 0) out.contentWidth = 2 * fmt.gapX;
+  // 5. The plain text (every character, paragraphs and wrapped lines as the input has them),
+  // the heights, the lines that fit the frame and the input of those that do not.
+  void finish() {
+    const auto& chars = sc_.chars;
+    if (verbatim_) {
+      out_.plainText.assign(input_.substr(0, input_.ends_with('\n') ? input_.size() - 1 : input_.size()));
+    } else {
+      for (const Char& c : chars) {
+        if (c.cp == kParagraph) out_.plainText += '\n';
+        else util::AppendUtf8(out_.plainText, c.cp);
+      }
+    }
 
-  const float availH = out.frameHeight - 2 * fmt.gapY + 0.01f;
-  int fit = 0;
-  while (fit < static_cast<int>(nLines) && out.lines[static_cast<size_t>(fit)].top + lineH <= availH) ++fit;
-  out.fitLines = fit;
-  if (fit < static_cast<int>(nLines)) {
-    const LineSpan& sp = spans[static_cast<size_t>(fit)];
-    const uint32_t from = out.lines[static_cast<size_t>(fit)].sourceStart;
-    if (fmt.allowHtml && sp.start < chars.size()) out.remainder = openingTags(styles[chars[sp.start].style], base);
-    out.remainder.append(input.substr(std::min<size_t>(from, input.size())));
+    const size_t nLines = out_.lines.size();
+    out_.blockHeight =
+        nLines == 0 ? 0 : static_cast<float>(nLines) * lineHeight_ + static_cast<float>(nLines - 1) * fmt_.lineSpacing;
+    out_.contentHeight = out_.blockHeight + 2 * fmt_.gapY;
+    if (nLines == 0) out_.contentWidth = 2 * fmt_.gapX;
+
+    const float availH = out_.frameHeight - 2 * fmt_.gapY + 0.01f;
+    int fit = 0;
+    while (fit < static_cast<int>(nLines) && out_.lines[static_cast<size_t>(fit)].top + lineHeight_ <= availH) ++fit;
+    out_.fitLines = fit;
+    if (fit < static_cast<int>(nLines)) {
+      const LineSpan& sp = sc_.spans[static_cast<size_t>(fit)];
+      const uint32_t from = out_.lines[static_cast<size_t>(fit)].sourceStart;
+      if (fmt_.allowHtml && sp.start < chars.size()) out_.remainder = openingTags(sc_.styles[chars[sp.start].style], base_);
+      out_.remainder.append(input_.substr(std::min<size_t>(from, input_.size())));
+    }
   }
+
+  std::string_view input_;
+  const TextFormat& fmt_;
+  TextLayout& out_;
+  Scratch& sc_;
+  FontRegistry& reg_;
+  const FontFace& baseFace_;
+  Style base_;
+  bool verbatim_ = true;
+  float lineHeight_ = 0;
+  float avail_ = 0;  // the width lines wrap at
+};
+
+}  // namespace
+
+void TextLayout::clear() {
+  runs.clear();
+  lines.clear();
+  glyphs.clear();
+  xs.clear();
+  text.clear();
+  plainText.clear();
+  remainder.clear();
+  lineHeight = blockHeight = contentHeight = contentWidth = frameWidth = frameHeight = 0;
+  fitLines = 0;
+}
+
+float lineHeightOf(const TextFont& font) {
+  const FontFace& f = FontRegistry::instance().face(font.face);
+  return static_cast<float>(f.winAscent() + f.winDescent()) * font.sizePx / static_cast<float>(f.unitsPerEm());
+}
+
+float ascentOf(const TextFont& font) {
+  const FontFace& f = FontRegistry::instance().face(font.face);
+  return static_cast<float>(f.winAscent()) * font.sizePx / static_cast<float>(f.unitsPerEm());
+}
+
+void layoutText(std::string_view input, const TextFormat& fmt, float boxWidth, float boxHeight, TextLayout& out) {
+  static thread_local Scratch sc;
+  Layouter(input, fmt, boxWidth, boxHeight, out, sc).run();
 }
 
 TextLayout layoutText(std::string_view utf8, const TextFormat& format, float boxWidth, float boxHeight) {
