@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "report/pages/strokes.h"
 #include "util/cp1250.h"
 #include "util/text_file.h"
 #include "util/utf8.h"
@@ -148,27 +149,22 @@ const char* mimeOf(std::string_view bytes) {
 void svgStroke(std::string& out, const Pen& pen) {
   out += " stroke=\"" + cssColor(pen.color) + "\" stroke-width=\"";
   char b[32];
+  // A hairline is half a px: the thinnest line a browser shows.
   std::snprintf(b, sizeof b, "%.2f", static_cast<double>(std::max(pen.width, 0.5f)));
   out += b;
   out += '"';
-  const float u = std::max(1.0f, pen.width);
-  auto dash = [&](std::initializer_list<float> p) {
+  const DashPattern dash = dashPattern(pen);
+  if (!dash.empty()) {
     out += " stroke-dasharray=\"";
     bool first = true;
-    for (float v : p) {
-      std::snprintf(b, sizeof b, "%s%.1f", first ? "" : ",", static_cast<double>(v * u));
+    for (float v : dash.values()) {
+      std::snprintf(b, sizeof b, "%s%.1f", first ? "" : ",", static_cast<double>(v));
       out += b;
       first = false;
     }
     out += '"';
-  };
-  switch (pen.style) {
-    case PenStyle::Dash: dash({6, 2}); break;
-    case PenStyle::Dot: dash({1, 2}); break;
-    case PenStyle::DashDot: dash({6, 2, 1, 2}); break;
-    case PenStyle::DashDotDot: dash({6, 2, 1, 2, 1, 2}); break;
-    default: break;
   }
+  if (squareCaps(pen)) out += " stroke-linecap=\"square\"";
 }
 
 }  // namespace
@@ -315,13 +311,22 @@ std::string exportHtmlString(const PreparedReport& report) {
         }
         out += "</div>\n";
       } else if (const auto* l = std::get_if<LineItem>(&o)) {
+        std::array<Segment, 2> strokes;
+        const size_t n = lineStrokes(*l, strokes);
+        if (n == 0) continue;
         char b[200];
-        std::snprintf(b, sizeof b, "<svg width=\"%.0f\" height=\"%.0f\"><line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"",
-                      static_cast<double>(page->widthPx()), static_cast<double>(page->heightPx()), static_cast<double>(l->x1),
-                      static_cast<double>(l->y1), static_cast<double>(l->x2), static_cast<double>(l->y2));
+        std::snprintf(b, sizeof b, "<svg width=\"%.0f\" height=\"%.0f\">", static_cast<double>(page->widthPx()),
+                      static_cast<double>(page->heightPx()));
         out += b;
-        svgStroke(out, l->pen);
-        out += "/></svg>\n";
+        for (size_t i = 0; i < n; ++i) {
+          std::snprintf(b, sizeof b, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"",
+                        static_cast<double>(strokes[i].x1), static_cast<double>(strokes[i].y1),
+                        static_cast<double>(strokes[i].x2), static_cast<double>(strokes[i].y2));
+          out += b;
+          svgStroke(out, l->pen);
+          out += "/>";
+        }
+        out += "</svg>\n";
       } else if (const auto* s = std::get_if<ShapeItem>(&o)) {
         char b[200];
         std::snprintf(b, sizeof b, "<svg width=\"%.0f\" height=\"%.0f\">", static_cast<double>(page->widthPx()),
@@ -331,9 +336,7 @@ std::string exportHtmlString(const PreparedReport& report) {
         switch (s->kind) {
           case ShapeType::Rectangle:
           case ShapeType::RoundRectangle: {
-            const float rad = s->kind == ShapeType::RoundRectangle
-                                  ? std::min({s->radius > 0 ? s->radius : std::min(r.w, r.h) / 4, r.w / 2, r.h / 2})
-                                  : 0.0f;
+            const float rad = s->kind == ShapeType::RoundRectangle ? cornerRadius(*s) : 0.0f;
             std::snprintf(b, sizeof b, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" rx=\"%.2f\"",
                           static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.w),
                           static_cast<double>(r.h), static_cast<double>(rad));
@@ -345,16 +348,19 @@ std::string exportHtmlString(const PreparedReport& report) {
                           static_cast<double>(r.w / 2), static_cast<double>(r.h / 2));
             break;
           case ShapeType::Triangle:
-            std::snprintf(b, sizeof b, "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f\"", static_cast<double>(r.x + r.w / 2),
-                          static_cast<double>(r.y), static_cast<double>(r.x + r.w), static_cast<double>(r.y + r.h),
-                          static_cast<double>(r.x), static_cast<double>(r.y + r.h));
+          case ShapeType::Diamond: {
+            std::array<Corner, 4> corners;
+            const size_t n = shapeCorners(*s, corners);
+            std::string points;
+            for (size_t i = 0; i < n; ++i) {
+              char point[48];
+              std::snprintf(point, sizeof point, "%s%.2f,%.2f", i ? " " : "", static_cast<double>(corners[i].x),
+                            static_cast<double>(corners[i].y));
+              points += point;
+            }
+            std::snprintf(b, sizeof b, "<polygon points=\"%s\"", points.c_str());
             break;
-          case ShapeType::Diamond:
-            std::snprintf(b, sizeof b, "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f\"",
-                          static_cast<double>(r.x + r.w / 2), static_cast<double>(r.y), static_cast<double>(r.x + r.w),
-                          static_cast<double>(r.y + r.h / 2), static_cast<double>(r.x + r.w / 2),
-                          static_cast<double>(r.y + r.h), static_cast<double>(r.x), static_cast<double>(r.y + r.h / 2));
-            break;
+          }
         }
         out += b;
         out += s->brush == kNoArgb ? std::string(" fill=\"none\"") : " fill=\"" + cssColor(s->brush) + "\"";

@@ -25,6 +25,7 @@
 
 #include "report/output/engine_version.h"
 #include "report/output/pdf_encrypt.h"
+#include "report/pages/strokes.h"
 #include "report/text/fonts.h"
 #include "util/text_file.h"
 #include "util/utf8.h"
@@ -675,7 +676,8 @@ class PdfWriter::Impl {
     Argb fill = 0x01000000;  // never a real colour: the first one is always set
     Argb stroke = 0x01000000;
     float lineWidth = -1;
-    int dash = -1;
+    bool dashSet = false;  // the first pen always sets its dash pattern
+    DashPattern dash;
     int cap = -1;
     bool inText = false;     // inside BT ... ET
     bool linePlain = false;  // the text line matrix is an unrotated one at (lineX, lineY)
@@ -700,31 +702,21 @@ class PdfWriter::Impl {
       c += " w\n";
       st.lineWidth = w;
     }
-    const int dash = pen.style == PenStyle::Double ? 0 : static_cast<int>(pen.style);
-    if (dash != st.dash) {
-      const float u = std::max(1.0f, pen.width);
-      auto pat = [&](std::initializer_list<float> p) {
-        c += '[';
-        for (float v : p) {
-          num(c, v * u);
-          c += ' ';
-        }
-        c += "] 0 d\n";
-      };
-      switch (static_cast<PenStyle>(dash)) {
-        case PenStyle::Dash: pat({6, 2}); break;
-        case PenStyle::Dot: pat({1, 2}); break;
-        case PenStyle::DashDot: pat({6, 2, 1, 2}); break;
-        case PenStyle::DashDotDot: pat({6, 2, 1, 2, 1, 2}); break;
-        default: c += "[] 0 d\n"; break;
+    const DashPattern dash = dashPattern(pen);
+    if (!st.dashSet || !std::ranges::equal(dash.values(), st.dash.values())) {
+      c += '[';
+      for (float v : dash.values()) {
+        num(c, v);
+        c += ' ';
       }
+      c += "] 0 d\n";
+      st.dashSet = true;
       st.dash = dash;
-      // Solid lines get square ends so that the four sides of a frame meet at the corners.
-      const int cap = dash == 0 ? 2 : 0;
-      if (cap != st.cap) {
-        c += cap == 2 ? "2 J\n" : "0 J\n";
-        st.cap = cap;
-      }
+    }
+    const int cap = squareCaps(pen) ? 2 : 0;
+    if (cap != st.cap) {
+      c += cap == 2 ? "2 J\n" : "0 J\n";
+      st.cap = cap;
     }
   }
 
@@ -783,19 +775,10 @@ class PdfWriter::Impl {
       if (const auto* l = std::get_if<LineItem>(&o)) {
         if (l->pen.color == kNoArgb) continue;
         penSetup(c, st, l->pen);
-        if (l->pen.style == PenStyle::Double && l->pen.width > 0) {
-          // Two lines, one pen width apart on each side of the centre line.
-          const float dx = l->x2 - l->x1, dy = l->y2 - l->y1;
-          const float len = std::hypot(dx, dy);
-          if (len <= 0) continue;
-          const float nx = -dy / len * l->pen.width, ny = dx / len * l->pen.width;
-          for (float s : {-1.0f, 1.0f}) {
-            moveTo(c, l->x1 + s * nx, l->y1 + s * ny, " m ");
-            moveTo(c, l->x2 + s * nx, l->y2 + s * ny, " l S\n");
-          }
-        } else {
-          moveTo(c, l->x1, l->y1, " m ");
-          moveTo(c, l->x2, l->y2, " l S\n");
+        std::array<Segment, 2> strokes;
+        for (size_t i = 0, n = lineStrokes(*l, strokes); i < n; ++i) {
+          moveTo(c, strokes[i].x1, strokes[i].y1, " m ");
+          moveTo(c, strokes[i].x2, strokes[i].y2, " l S\n");
         }
       } else if (const auto* s = std::get_if<ShapeItem>(&o)) {
         emitShape(c, st, *s);
@@ -822,7 +805,7 @@ class PdfWriter::Impl {
     switch (s.kind) {
       case ShapeType::Rectangle: rectPath(c, r); break;
       case ShapeType::RoundRectangle: {
-        const float rad = std::min({s.radius > 0 ? s.radius : std::min(r.w, r.h) / 4, r.w / 2, r.h / 2});
+        const float rad = cornerRadius(s);
         const float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h, q = rad * (1 - kK);
         moveTo(c, x0 + rad, y0, " m ");
         moveTo(c, x1 - rad, y0, " l ");
@@ -861,16 +844,12 @@ class PdfWriter::Impl {
         break;
       }
       case ShapeType::Triangle:
-        moveTo(c, r.x + r.w / 2, r.y, " m ");
-        moveTo(c, r.x + r.w, r.y + r.h, " l ");
-        moveTo(c, r.x, r.y + r.h, " l h\n");
+      case ShapeType::Diamond: {
+        std::array<Corner, 4> corners;
+        const size_t n = shapeCorners(s, corners);
+        for (size_t i = 0; i < n; ++i) moveTo(c, corners[i].x, corners[i].y, i == 0 ? " m " : i + 1 < n ? " l " : " l h\n");
         break;
-      case ShapeType::Diamond:
-        moveTo(c, r.x + r.w / 2, r.y, " m ");
-        moveTo(c, r.x + r.w, r.y + r.h / 2, " l ");
-        moveTo(c, r.x + r.w / 2, r.y + r.h, " l ");
-        moveTo(c, r.x, r.y + r.h / 2, " l h\n");
-        break;
+      }
     }
     c += fill && stroke ? "B\n" : fill ? "f\n" : "S\n";
   }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "report/pages/strokes.h"
 #include "util/text_file.h"
 
 namespace ventor::report {
@@ -24,20 +25,20 @@ namespace {
 
 QColor qcolor(Argb c) { return QColor::fromRgba(c); }
 
-QPen qpen(const Pen& pen) {
+// Qt gives dash lengths in units of the pen's width, but never less than a device pixel (a
+// hairline's width); `deviceScale` is the device pixels of one page px.
+QPen qpen(const Pen& pen, qreal deviceScale) {
   QPen p(qcolor(pen.color));
   p.setWidthF(std::max(pen.width, 0.0f));
   if (pen.width <= 0) p.setCosmetic(true);
-  const qreal u = 1;  // Qt's dash patterns are in pen widths already
-  switch (pen.style) {
-    case PenStyle::Dash: p.setDashPattern({6 * u, 2 * u}); break;
-    case PenStyle::Dot: p.setDashPattern({1 * u, 2 * u}); break;
-    case PenStyle::DashDot: p.setDashPattern({6 * u, 2 * u, 1 * u, 2 * u}); break;
-    case PenStyle::DashDotDot: p.setDashPattern({6 * u, 2 * u, 1 * u, 2 * u, 1 * u, 2 * u}); break;
-    default: break;
+  const DashPattern dash = dashPattern(pen);
+  if (!dash.empty()) {
+    const qreal unit = 1 / std::max<qreal>(1 / deviceScale, pen.width);
+    QList<qreal> pattern;
+    for (float v : dash.values()) pattern.append(v * unit);
+    p.setDashPattern(pattern);
   }
-  // Square ends make the sides of a frame meet at its corners, as in the PDF.
-  p.setCapStyle(pen.style == PenStyle::Solid || pen.style == PenStyle::Double ? Qt::SquareCap : Qt::FlatCap);
+  p.setCapStyle(squareCaps(pen) ? Qt::SquareCap : Qt::FlatCap);
   p.setJoinStyle(Qt::MiterJoin);
   return p;
 }
@@ -152,6 +153,9 @@ void PageRenderer::drawText(QPainter& p, const PreparedPage& page, const TextIte
 }
 
 void PageRenderer::render(QPainter& p, const PreparedPage& page) {
+  const QTransform& device = p.deviceTransform();
+  const qreal det = std::abs(device.m11() * device.m22() - device.m12() * device.m21());
+  const qreal deviceScale = det > 0 ? std::sqrt(det) : 1;
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -164,38 +168,29 @@ void PageRenderer::render(QPainter& p, const PreparedPage& page) {
       drawText(p, page, *t);
     } else if (const auto* l = std::get_if<LineItem>(&o)) {
       if (l->pen.color == kNoArgb) continue;
-      p.setPen(qpen(l->pen));
-      if (l->pen.style == PenStyle::Double && l->pen.width > 0) {
-        const qreal dx = l->x2 - l->x1, dy = l->y2 - l->y1, len = std::hypot(dx, dy);
-        if (len <= 0) continue;
-        const qreal nx = -dy / len * l->pen.width, ny = dx / len * l->pen.width;
-        p.drawLine(QPointF(l->x1 - nx, l->y1 - ny), QPointF(l->x2 - nx, l->y2 - ny));
-        p.drawLine(QPointF(l->x1 + nx, l->y1 + ny), QPointF(l->x2 + nx, l->y2 + ny));
-      } else {
-        p.drawLine(QPointF(l->x1, l->y1), QPointF(l->x2, l->y2));
-      }
+      p.setPen(qpen(l->pen, deviceScale));
+      std::array<Segment, 2> strokes;
+      for (size_t i = 0, n = lineStrokes(*l, strokes); i < n; ++i)
+        p.drawLine(QPointF(strokes[i].x1, strokes[i].y1), QPointF(strokes[i].x2, strokes[i].y2));
     } else if (const auto* s = std::get_if<ShapeItem>(&o)) {
-      p.setPen(s->pen.color == kNoArgb ? QPen(Qt::NoPen) : qpen(s->pen));
+      p.setPen(s->pen.color == kNoArgb ? QPen(Qt::NoPen) : qpen(s->pen, deviceScale));
       p.setBrush(s->brush == kNoArgb ? QBrush(Qt::NoBrush) : QBrush(qcolor(s->brush)));
       const QRectF r(s->rect.x, s->rect.y, s->rect.w, s->rect.h);
       switch (s->kind) {
         case ShapeType::Rectangle: p.drawRect(r); break;
         case ShapeType::RoundRectangle: {
-          const qreal rad = std::min<qreal>({s->radius > 0 ? s->radius : std::min(r.width(), r.height()) / 4,
-                                             r.width() / 2, r.height() / 2});
+          const qreal rad = cornerRadius(*s);
           p.drawRoundedRect(r, rad, rad);
           break;
         }
         case ShapeType::Ellipse: p.drawEllipse(r); break;
-        case ShapeType::Triangle: {
-          const QPointF pts[] = {{r.center().x(), r.top()}, r.bottomRight(), r.bottomLeft()};
-          p.drawPolygon(pts, 3);
-          break;
-        }
+        case ShapeType::Triangle:
         case ShapeType::Diamond: {
-          const QPointF pts[] = {{r.center().x(), r.top()}, {r.right(), r.center().y()}, {r.center().x(), r.bottom()},
-                                 {r.left(), r.center().y()}};
-          p.drawPolygon(pts, 4);
+          std::array<Corner, 4> corners;
+          const size_t n = shapeCorners(*s, corners);
+          QPointF points[4];
+          for (size_t i = 0; i < n; ++i) points[i] = QPointF(corners[i].x, corners[i].y);
+          p.drawPolygon(points, static_cast<int>(n));
           break;
         }
       }
