@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -253,6 +254,13 @@ class PdfWriter::Impl {
     writeObj(pageObj, d);
 
     job.contentObj = contentObj;
+    // A page job runs on a worker while the writer takes further pages, so it reads only what
+    // nobody changes any more: its page (shared and const), the pictures' resource numbers
+    // copied into the job, the /F numbers of its page's faces (set above, before the job is
+    // queued, and never written again: later pages only set the entries of new faces), the
+    // faces themselves (immutable once created), the picture store (thread-safe) and the
+    // options (fixed since begin()). It writes nothing of the writer's; its stream comes
+    // back through its future and the writer writes the streams in page order.
     auto* self = this;
     pending_.push_back({contentObj, pool_->submit([self, job] {
                           std::string content;
@@ -909,6 +917,7 @@ class PdfWriter::Impl {
       if (r.flags) decorations = true;
       const FontFace& face = reg.face(r.face);
       const int font = r.face < fontRes_.size() ? fontRes_[r.face] : 0;
+      assert((font || r.face >= fontRes_.size()) && "a face of the page has no font resource");
       if (!font) continue;
       if (font != st.font || r.sizePx != st.size) {
         c += "/F" + std::to_string(font) + ' ';
