@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "util/value.h"
 #include "util/datetime.h"
+#include "util/value.h"
 
 namespace ventor::bench {
 

@@ -2,8 +2,8 @@
 // compiled once and evaluated per record, as the fill engine does.
 #include <benchmark/benchmark.h>
 
-#include "report/expr/expr.h"
 #include "report/data/memory_dataset.h"
+#include "report/expr/expr.h"
 #include "util/formats.h"
 
 namespace ventor::report {

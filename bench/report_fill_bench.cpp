@@ -13,9 +13,9 @@
 #include <filesystem>
 
 #include "invoice_data.h"
+#include "report/data/memory_dataset.h"
 #include "report/fill/fill.h"
 #include "report/fr3/fr3.h"
-#include "report/data/memory_dataset.h"
 #include "report/output/pdf.h"
 
 namespace {

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "report/output/pdf.h"
-#include "report/pages/prepared.h"
 #include "report/output/render.h"
+#include "report/pages/prepared.h"
 
 using namespace ventor::report;
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "report/data/memory_dataset.h"
 #include "report/expr/eval_context.h"
 #include "report/expr/expr.h"
-#include "report/data/memory_dataset.h"
 
 using namespace ventor;
 using namespace ventor::report;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "report/fill/fill.h"
-#include "report/fr3/fr3.h"
 #include "report/data/memory_dataset.h"
 #include "report/expr/template_expressions.h"
+#include "report/fill/fill.h"
+#include "report/fr3/fr3.h"
 #include "util/U_String.h"
 
 using namespace ventor;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "report/expr/template_expressions.h"
 #include "report/fr3/fr3.h"
 #include "report/model/template_bands.h"
-#include "report/expr/template_expressions.h"
 
 using namespace ventor;
 

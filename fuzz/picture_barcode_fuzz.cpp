@@ -8,10 +8,10 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "temp_dir.h"
-#include "report/pages/barcode.h"
 #include "report/output/pdf.h"
+#include "report/pages/barcode.h"
 #include "report/pages/picture.h"
+#include "temp_dir.h"
 
 using namespace ventor;
 using namespace ventor::report;

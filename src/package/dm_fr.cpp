@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "package/globals.h"
-#include "report/output/export.h"
 #include "report/fr3/fr3.h"
+#include "report/output/export.h"
 #include "report/output/render.h"
 #include "util/U_Registry.h"
 #include "util/text_file.h"

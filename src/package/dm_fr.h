@@ -16,9 +16,9 @@
 #include "package/globals.h"
 #include "report/data/dataset.h"
 #include "report/fill/fill.h"
+#include "report/model/template.h"
 #include "report/output/pdf.h"
 #include "report/pages/prepared.h"
-#include "report/model/template.h"
 
 namespace ventor::package {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "report/data/dataset.h"
-#include "report/expr/operations.h"
 #include "report/expr/format.h"
+#include "report/expr/operations.h"
 
 namespace ventor::report {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "report/model/template.h"
 #include "report/data/dataset.h"
+#include "report/model/template.h"
 #include "util/formats.h"
 
 namespace ventor::report {

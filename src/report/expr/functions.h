@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "report/expr/format.h"
 #include "report/data/dataset.h"
+#include "report/expr/format.h"
 
 namespace ventor::report::builtin {
 

@@ -17,8 +17,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "report/expr/format.h"
 #include "report/data/dataset.h"
+#include "report/expr/format.h"
 
 namespace ventor::report {
 

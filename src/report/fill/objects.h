@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "report/expr/template_expressions.h"
+#include "report/model/template.h"
 #include "report/pages/barcode.h"
 #include "report/pages/prepared.h"
-#include "report/model/template.h"
-#include "report/expr/template_expressions.h"
 #include "report/text/layout.h"
 
 namespace ventor::report::fill {

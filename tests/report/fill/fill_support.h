@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "report/data/dataset.h"
-#include "report/fill/fill.h"
 #include "report/data/memory_dataset.h"
-#include "report/pages/prepared.h"
+#include "report/fill/fill.h"
 #include "report/model/template.h"
+#include "report/pages/prepared.h"
 #include "util/U_String.h"
 
 namespace ventor::report::test {

@@ -5,8 +5,8 @@
 #include <random>
 #include <thread>
 
-#include "report/text/fonts.h"
 #include "report/pages/prepared.h"
+#include "report/text/fonts.h"
 #include "report/text/layout.h"
 
 namespace ventor::report {

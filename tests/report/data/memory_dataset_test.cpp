@@ -2,8 +2,8 @@
 // every row's key the way expressions compare values.
 #include <gtest/gtest.h>
 
-#include "report/expr/operations.h"
 #include "report/data/memory_dataset.h"
+#include "report/expr/operations.h"
 
 namespace ventor::report {
 namespace {

@@ -8,11 +8,11 @@
 #include <filesystem>
 
 #include "output_test_util.h"
-#include "report/pages/barcode.h"
 #include "report/output/engine_version.h"
 #include "report/output/pdf.h"
-#include "report/pages/picture.h"
 #include "report/output/render.h"
+#include "report/pages/barcode.h"
+#include "report/pages/picture.h"
 
 namespace ventor::report {
 namespace {

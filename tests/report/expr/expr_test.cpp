@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "report/expr/expr.h"
-#include "report/fr3/fr3.h"
 #include "report/data/memory_dataset.h"
+#include "report/expr/expr.h"
 #include "report/expr/template_expressions.h"
+#include "report/fr3/fr3.h"
 #include "util/datetime.h"
 
 namespace ventor::report {
