@@ -1,6 +1,6 @@
 // What an expression needs from the report run while it is evaluated.
 //
-// Expressions are compiled once (report/expr.h); every name they refer to becomes a
+// Expressions are compiled once (expr.h); every name they refer to becomes a
 // numbered symbol of their ExprProgram: dataset fields, report variables, aggregate call
 // sites. Evaluation asks the EvalContext for the current values of those symbols, so the
 // fill engine decides what "current" means (the record its band is printing, the page

@@ -71,7 +71,7 @@ class ExprProgram {
   CompiledText compileMemo(const MemoProps& memo, const CompileSite& site = {});
 
   Value evaluate(ExprId id, EvalContext& ctx) const;
-  // The expression as a condition (IsTrue); an empty expression (-1) is true.
+  // The expression as a condition (isTrue); an empty expression (-1) is true.
   bool test(ExprId id, EvalContext& ctx) const;
   // The text with every expression replaced by its formatted value: the part's inline
   // format, else the memo's format for that expression, HideZeros; `memo` may be null.
