@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace ventor::util {
 
@@ -48,17 +49,12 @@ QScreen* ScreenNearest(QPoint point) {
   return best;
 }
 
-// The window frame around a client area: measured on a shown window that has one, else the
-// caption and a dialog border as the window manager will draw them.
-QMargins FrameMargins(const QWidget* form) {
-  if (form->isVisible()) {
-    const QRect outer = form->frameGeometry(), inner = form->geometry();
-    if (outer != inner)
-      return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-              outer.bottom() - inner.bottom()};
-  }
-  const int border = Scaled(3);
-  return {border, CaptionHeight() + border, border, border};
+// The frame around a shown window, when it has one.
+std::optional<QMargins> MeasuredMargins(const QWidget* w) {
+  const QRect outer = w->frameGeometry(), inner = w->geometry();
+  if (outer == inner) return std::nullopt;
+  return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                  outer.bottom() - inner.bottom());
 }
 
 int ScrollBarAllowance() {
@@ -113,14 +109,25 @@ int WorkAreaRight() {
   return r.x() + r.width();
 }
 
-int CaptionHeight() {
-  for (const QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible()) continue;
-    const QRect outer = w->frameGeometry(), inner = w->geometry();
-    const int top = inner.top() - outer.top(), bottom = outer.bottom() - inner.bottom();
-    if (top > bottom) return top - bottom;
+QMargins FrameMargins(const QWidget* form) {
+  if (form && form->isVisible()) {
+    if (auto m = MeasuredMargins(form)) return *m;
   }
-  return QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  // Before the window is shown: as the window manager decorates the windows it shows already.
+  for (const QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == form || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+    if (auto m = MeasuredMargins(w)) return *m;
+  }
+  const int border = Scaled(3);
+  return {border, QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border};
+}
+
+int CaptionHeight() {
+  const QMargins m = FrameMargins(nullptr);
+  // A window manager that draws no caption (or none at all) leaves the style's height, so that
+  // sizes that add a caption never come out too small.
+  const int caption = m.top() - m.bottom();
+  return caption > 0 ? caption : QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
 }
 
 double DesignScale() {

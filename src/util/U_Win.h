@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 
@@ -29,8 +30,13 @@ QRect WorkAreaAt(QPoint point);
 int WorkAreaBottom();
 int WorkAreaRight();
 // The height of a window's caption: what the window manager draws over a shown window, or the
-// style's title bar height before any window has a frame.
+// style's title bar height when no window shows a caption.
 int CaptionHeight();
+
+// The frame the window manager puts around the window's client area: measured on a shown
+// window that has one, else as on the windows it decorates already, else the style's caption
+// and a dialog border.
+QMargins FrameMargins(const QWidget* form);
 
 // Design pixels (laid out for 96 dpi) to pixels of the screen's logical density; 1.0 at 96 dpi.
 double DesignScale();
