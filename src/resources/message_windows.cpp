@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
-
 #include <algorithm>
 
 #include "util/U_Win.h"
@@ -91,8 +90,8 @@ void Gauge::paintEvent(QPaintEvent*) {
   p.setPen(palette().color(QPalette::Dark));
   p.drawRect(r.adjusted(0, 0, -1, -1));
   const QRect inner = r.adjusted(1, 1, -1, -1);
-  const QRect bar(inner.topLeft(), QSize(static_cast<int>(static_cast<long long>(inner.width()) * percent() / 100),
-                                         inner.height()));
+  const QRect bar(inner.topLeft(),
+                  QSize(static_cast<int>(static_cast<long long>(inner.width()) * percent() / 100), inner.height()));
   p.fillRect(bar, barColor_);
   const QString text = QStringLiteral("%1 %").arg(percent());
   // The text over the bar in a colour that stands out against it, elsewhere in the window text.

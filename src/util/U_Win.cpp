@@ -1,5 +1,8 @@
 #include "util/U_Win.h"
 
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QScreen>
@@ -7,10 +10,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -27,10 +26,12 @@ QScreen* PrimaryScreen() { return QGuiApplication::primaryScreen(); }
 
 // Distance from point to rect, 0 inside.
 long long DistanceSquared(const QRect& rect, QPoint point) {
-  const long long dx = point.x() < rect.left() ? rect.left() - point.x()
-                       : point.x() > rect.right() ? point.x() - rect.right() : 0;
-  const long long dy = point.y() < rect.top() ? rect.top() - point.y()
-                       : point.y() > rect.bottom() ? point.y() - rect.bottom() : 0;
+  const long long dx = point.x() < rect.left()    ? rect.left() - point.x()
+                       : point.x() > rect.right() ? point.x() - rect.right()
+                                                  : 0;
+  const long long dy = point.y() < rect.top()      ? rect.top() - point.y()
+                       : point.y() > rect.bottom() ? point.y() - rect.bottom()
+                                                   : 0;
   return dx * dx + dy * dy;
 }
 
@@ -57,9 +58,7 @@ std::optional<QMargins> MeasuredMargins(const QWidget* w) {
                   outer.bottom() - inner.bottom());
 }
 
-int ScrollBarAllowance() {
-  return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + Scaled(4);
-}
+int ScrollBarAllowance() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + Scaled(4); }
 
 // Asks the window manager to activate the window as a pager or task bar does on the user's
 // request (source 2 of _NET_ACTIVE_WINDOW), which focus-stealing prevention lets through:
@@ -136,7 +135,9 @@ double DesignScale() {
   return dpi > 0 ? dpi / 96.0 : 1.0;
 }
 
-int Scaled(int designPixels) { return static_cast<int>(designPixels * DesignScale() + (designPixels < 0 ? -0.5 : 0.5)); }
+int Scaled(int designPixels) {
+  return static_cast<int>(designPixels * DesignScale() + (designPixels < 0 ? -0.5 : 0.5));
+}
 
 Placement ComputePlacement(const PlacementInput& in) {
   auto scaled = [&](int px) { return static_cast<int>(px * in.scale + 0.5); };

@@ -47,17 +47,17 @@ struct PlacementInput {
   int left = 0, top = 0;      // the asked place
   int height = 0, width = 0;  // the asked size
   bool framed = false;
-  QRect workArea;             // relative to the screen's origin
+  QRect workArea;  // relative to the screen's origin
   int captionHeight = 0;
   int scrollBarAllowance = 20;  // added to the width when the window must scroll
   bool allowNegative = false;
-  double scale = 1.0;           // DesignScale() for the frame's fixed margins
+  double scale = 1.0;  // DesignScale() for the frame's fixed margins
 };
 struct Placement {
-  QRect frame;           // the window's outer rectangle (when not centred on its owner)
-  bool sizeable = false; // taller than the work area: the window becomes resizable
-  bool centred = false;  // left and top were 0: centre on the owner, frame.size() only
-  int left = 0, top = 0; // left and top as they come back to the caller
+  QRect frame;            // the window's outer rectangle (when not centred on its owner)
+  bool sizeable = false;  // taller than the work area: the window becomes resizable
+  bool centred = false;   // left and top were 0: centre on the owner, frame.size() only
+  int left = 0, top = 0;  // left and top as they come back to the caller
 };
 Placement ComputePlacement(const PlacementInput& in);
 

@@ -32,8 +32,10 @@ TEST(ShowMemoRead, ShowsTheTextReadOnlyAndClosesWithEscOrZpet) {
       EXPECT_EQ(form->width(), ventor::util::Scaled(467));
       EXPECT_EQ(form->height(), ventor::util::Scaled(478));
       EXPECT_LT(form->memo()->geometry().bottom(), form->cancelButton()->mapTo(form, QPoint(0, 0)).y());
-      if (byButton) QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
-      else QTest::keyClick(form->memo(), Qt::Key_Escape);
+      if (byButton)
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+      else
+        QTest::keyClick(form->memo(), Qt::Key_Escape);
     });
     ShowMemoRead(area.left() + 25, area.top() + 40, "Seznam chyb", "řádek 1\r\nřádek 2\r\rřádek 4");
     EXPECT_TRUE(seen);

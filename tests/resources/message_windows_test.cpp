@@ -69,7 +69,8 @@ TEST(MessageBox, TheAnswerIsTheButtonPressed) {
 
 TEST(MessageBox, AKeyedMessageInItsWindow) {
   ventor::test::TempDir dir;
-  MessageFileName = dir.Write("message.src", ventor::util::Utf8ToCp1250("[DeleteFileAsk]\r\n‡Mazání\r\nSmazat %1 za $$?\r\n"));
+  MessageFileName =
+      dir.Write("message.src", ventor::util::Utf8ToCp1250("[DeleteFileAsk]\r\n‡Mazání\r\nSmazat %1 za $$?\r\n"));
   WindowMessagePresenter presenter;
   MessagePresenter* previous = SetMessagePresenter(&presenter);
   QString title, text;
