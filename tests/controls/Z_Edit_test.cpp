@@ -34,7 +34,7 @@ struct EditWindow {
   // Types the characters as key presses that carry them (QTest's own typing knows Latin-1 only).
   void type(const QString& text) {
     for (QChar c : text) {
-      const int key = c.unicode() < 128 && c.isLetterOrNumber() ? c.toUpper().unicode() : Qt::Key_unknown;
+      const int key = c.unicode() < 128 && c.isLetterOrNumber() ? int{c.toUpper().unicode()} : int{Qt::Key_unknown};
       QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
       QApplication::sendEvent(edit, &press);
     }
