@@ -13,13 +13,9 @@ TZListBox::TZListBox(QWidget* parent)
       colorOnFocus_(VclColor(0x99FFFF)),
       savedColor_(color()) {}
 
-QColor TZListBox::color() const { return palette().color(QPalette::Base); }
+QColor TZListBox::color() const { return BaseColor(this); }
 
-void TZListBox::setColor(const QColor& c) {
-  QPalette p = palette();
-  p.setColor(QPalette::Base, c);
-  setPalette(p);
-}
+void TZListBox::setColor(const QColor& c) { SetBaseColor(this, c); }
 
 bool TZListBox::event(QEvent* e) {
   // Polishing comes once, when the window that holds the list has been built: a list that is

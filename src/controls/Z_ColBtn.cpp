@@ -5,27 +5,13 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "controls/canvas.h"
 #include "controls/colors.h"
 #include "controls/focus.h"
 
 namespace ventor::controls {
 
 namespace {
-
-// One-pixel lines as the classic canvas draws them, end point excluded; axis-parallel only.
-void Line(QPainter& p, const QColor& c, int x1, int y1, int x2, int y2) {
-  if (y1 == y2) {
-    if (x2 > x1)
-      p.fillRect(x1, y1, x2 - x1, 1, c);
-    else if (x1 > x2)
-      p.fillRect(x2 + 1, y1, x1 - x2, 1, c);
-  } else if (x1 == x2) {
-    if (y2 > y1)
-      p.fillRect(x1, y1, 1, y2 - y1, c);
-    else if (y1 > y2)
-      p.fillRect(x1, y2 + 1, 1, y1 - y2, c);
-  }
-}
 
 // A polyline of two segments: a to b to c.
 void Line2(QPainter& p, const QColor& c, QPoint a, QPoint b, QPoint d) {

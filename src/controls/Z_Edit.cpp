@@ -137,13 +137,9 @@ void TZLabeledEdit::placeLabel() {
   }
 }
 
-QColor TZLabeledEdit::color() const { return palette().color(QPalette::Base); }
+QColor TZLabeledEdit::color() const { return BaseColor(this); }
 
-void TZLabeledEdit::setColor(const QColor& c) {
-  QPalette p = palette();
-  p.setColor(QPalette::Base, c);
-  setPalette(p);
-}
+void TZLabeledEdit::setColor(const QColor& c) { SetBaseColor(this, c); }
 
 bool TZLabeledEdit::isNumber() const {
   return editType_ == TTypeEdit::teCurrency || editType_ == TTypeEdit::teFloat || editType_ == TTypeEdit::teInteger;

@@ -6,24 +6,11 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "controls/canvas.h"
+
 namespace ventor::controls {
 
 namespace {
-
-// Lines of one pixel drawn as the classic canvas draws them: from the start point up to, but
-// not including, the end point.
-void HLine(QPainter& p, int x1, int x2, int y) {
-  if (x2 > x1)
-    p.fillRect(x1, y, x2 - x1, 1, p.pen().color());
-  else if (x1 > x2)
-    p.fillRect(x2 + 1, y, x1 - x2, 1, p.pen().color());
-}
-void VLine(QPainter& p, int x, int y1, int y2) {
-  if (y2 > y1)
-    p.fillRect(x, y1, 1, y2 - y1, p.pen().color());
-  else if (y1 > y2)
-    p.fillRect(x, y2 + 1, 1, y1 - y2, p.pen().color());
-}
 
 constexpr int kCaptionFlags = Qt::TextSingleLine | Qt::TextShowMnemonic;
 
@@ -63,10 +50,11 @@ ZFramedBox::Edges ZFramedBox::frameEdges() const {
 }
 
 void ZFramedBox::drawSides(QPainter& p, const Edges& r, bool highlightPass) const {
-  if (frameLine_ & FrameSide::Left) VLine(p, r.left, r.top, r.bottom);
-  if (frameLine_ & FrameSide::Top) HLine(p, r.left, r.right, r.top);
-  if (frameLine_ & FrameSide::Bottom) HLine(p, r.left, r.right, r.bottom);
-  if (frameLine_ & FrameSide::Right) VLine(p, r.right, r.bottom, highlightPass ? r.top - 1 : r.top);
+  const QColor c = p.pen().color();
+  if (frameLine_ & FrameSide::Left) Line(p, c, r.left, r.top, r.left, r.bottom);
+  if (frameLine_ & FrameSide::Top) Line(p, c, r.left, r.top, r.right, r.top);
+  if (frameLine_ & FrameSide::Bottom) Line(p, c, r.left, r.bottom, r.right, r.bottom);
+  if (frameLine_ & FrameSide::Right) Line(p, c, r.right, r.bottom, r.right, highlightPass ? r.top - 1 : r.top);
 }
 
 QRect ZFramedBox::captionRect() const {

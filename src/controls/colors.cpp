@@ -106,6 +106,14 @@ QColor VclColor(TColor color, const QPalette& palette) {
 
 QColor VclColor(TColor color) { return VclColor(color, QApplication::palette()); }
 
+QColor BaseColor(const QWidget* w) { return w->palette().color(QPalette::Base); }
+
+void SetBaseColor(QWidget* w, const QColor& color) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Base, color);
+  w->setPalette(p);
+}
+
 std::optional<TColor> VclColorFromText(std::string_view text) {
   for (const NamedColor& n : kNames)
     if (SameAscii(text, n.name)) return n.color;

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QWidget>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -41,6 +42,10 @@ inline constexpr TColor clInfoBk = clSystem | 24;
 QColor VclColor(TColor color, const QPalette& palette);
 // The same with the application's palette.
 QColor VclColor(TColor color);
+// The own colour of a list or an edit field: the base of its palette.
+QColor BaseColor(const QWidget* w);
+void SetBaseColor(QWidget* w, const QColor& color);
+
 // A colour written as a name of the VCL ("clRed", "clBtnFace", any letter case) or a number
 // (decimal, or hexadecimal after "$" or "0x"); nullopt for anything else.
 std::optional<TColor> VclColorFromText(std::string_view text);

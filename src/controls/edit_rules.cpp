@@ -144,9 +144,17 @@ int GroupEnd(const QString& body, int p) {
   return end;
 }
 
-void ClearSelection(QString& text, const QString& body, int selStart, int selLength) {
-  for (int i = std::max(0, selStart); i < std::min(static_cast<int>(body.size()), selStart + selLength); ++i)
-    if (IsPlace(body[i])) text[i] = QChar('_');
+// The text laid over the mask with the caret inside it, and the places of a selection emptied
+// with the caret at its start.
+MaskState Prepared(const MaskState& state, const QString& mask, int selStart, int selLength) {
+  const QString body = MaskBody(mask);
+  const int size = static_cast<int>(body.size());
+  MaskState out{ApplyMask(state.text, mask), std::clamp(state.caret, 0, size)};
+  if (selLength <= 0) return out;
+  for (int i = std::max(0, selStart); i < std::min(size, selStart + selLength); ++i)
+    if (IsPlace(body[i])) out.text[i] = QChar('_');
+  out.caret = std::clamp(selStart, 0, size);
+  return out;
 }
 
 // Removes the digit at place p; the group's following digits close up.
@@ -182,13 +190,9 @@ QString ApplyMask(const QString& text, const QString& mask) {
 }
 
 MaskState MaskType(const MaskState& state, int selStart, int selLength, QChar ch, const QString& mask) {
+  if (!IsDigit(ch) && ch != QChar(' ')) return Prepared(state, mask, 0, 0);
   const QString body = MaskBody(mask);
-  MaskState out{ApplyMask(state.text, mask), std::clamp(state.caret, 0, static_cast<int>(body.size()))};
-  if (!IsDigit(ch) && ch != QChar(' ')) return out;
-  if (selLength > 0) {
-    ClearSelection(out.text, body, selStart, selLength);
-    out.caret = std::clamp(selStart, 0, static_cast<int>(body.size()));
-  }
+  MaskState out = Prepared(state, mask, selStart, selLength);
   const int p = PlaceFrom(body, out.caret);
   if (p < 0) return out;
   if (ch == QChar(' ')) {
@@ -204,32 +208,28 @@ MaskState MaskType(const MaskState& state, int selStart, int selLength, QChar ch
   return out;
 }
 
-MaskState MaskBackspace(const MaskState& state, int selStart, int selLength, const QString& mask, bool delShift) {
+namespace {
+
+// Backspace (before) or Delete: a selection is emptied, else one digit goes.
+MaskState Erase(const MaskState& state, int selStart, int selLength, const QString& mask, bool delShift, bool before) {
   const QString body = MaskBody(mask);
-  MaskState out{ApplyMask(state.text, mask), std::clamp(state.caret, 0, static_cast<int>(body.size()))};
-  if (selLength > 0) {
-    ClearSelection(out.text, body, selStart, selLength);
-    out.caret = std::clamp(selStart, 0, static_cast<int>(body.size()));
-    return out;
-  }
-  const int p = PlaceBefore(body, out.caret);
+  MaskState out = Prepared(state, mask, selStart, selLength);
+  if (selLength > 0) return out;
+  const int p = before ? PlaceBefore(body, out.caret) : PlaceFrom(body, out.caret);
   if (p < 0) return out;
   RemoveAt(out.text, body, p, delShift);
-  out.caret = p;
+  if (before) out.caret = p;
   return out;
 }
 
+}  // namespace
+
+MaskState MaskBackspace(const MaskState& state, int selStart, int selLength, const QString& mask, bool delShift) {
+  return Erase(state, selStart, selLength, mask, delShift, true);
+}
+
 MaskState MaskDelete(const MaskState& state, int selStart, int selLength, const QString& mask, bool delShift) {
-  const QString body = MaskBody(mask);
-  MaskState out{ApplyMask(state.text, mask), std::clamp(state.caret, 0, static_cast<int>(body.size()))};
-  if (selLength > 0) {
-    ClearSelection(out.text, body, selStart, selLength);
-    out.caret = std::clamp(selStart, 0, static_cast<int>(body.size()));
-    return out;
-  }
-  const int p = PlaceFrom(body, out.caret);
-  if (p >= 0) RemoveAt(out.text, body, p, delShift);
-  return out;
+  return Erase(state, selStart, selLength, mask, delShift, false);
 }
 
 int FirstEmptyPlace(const QString& text) {
