@@ -23,7 +23,8 @@ struct NormalizedNumber {
 // A number text brought to its canonical form: digits and one separator, no leading zeros,
 // exactly `decimal` decimals (when above 0), at least `decimalShow` shown, a minus only on a
 // value that is not 0. With separator ',', 2 and 2: "1234,5" gives "1234,50", ",5" "0,50",
-// "-0" "0,00", "12,345" "12,34". An empty text stays empty.
+// "-0" "0,00", "12,345" "12,34". Without decimals the whole fraction goes. An empty text stays
+// empty.
 NormalizedNumber NormalizeNumberText(const QString& text, QChar separator, int decimalShow, int decimal);
 
 // The digits before the separator in groups of groupSize from the right, divided by a blank

@@ -18,7 +18,7 @@ constexpr char kSeparatorMark = '\xAC';                      // "¬"
 constexpr char kCheckMark = '\xB0';                          // "°"
 constexpr char kLeftHalf = '\x9B';                           // "›"
 constexpr char kRightHalf = '\xBB';                          // "»"
-constexpr char kHintOpen = '\xA4', kHintClose = '\xA5';      // "¤" ... "¥"
+constexpr char kHintOpen = '\xA4', kHintClose = '\xA5';      // "¤" ... 0xA5
 constexpr char kImagesOpen = '\x85';                         // "…"
 constexpr char kImagesLeft = '\x86', kImagesRight = '\xAE';  // "†", "®"
 constexpr char kColorMark = '\xD7';                          // "×"

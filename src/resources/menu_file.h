@@ -46,7 +46,7 @@ struct MenuItem {
   bool checked = false;     // a check box's initial state
   std::string value;        // the value text: a button's number, a check box's returned text
   std::string returnText;   // a button's return text ("<" ... ">")
-  std::string hint;         // "¤" ... "¥"
+  std::string hint;         // "¤" ... the byte 0xA5 ("Ą" in code page 1250)
 };
 
 // Normalises and cuts an item string into its items; directives ("#") are dropped, an empty
