@@ -315,11 +315,11 @@ QString ReviseMaskText(const QString& text, const QString& mask, TMaskOn mode, b
     return Join(masked, parts, digits);
   }
   const bool sys = mode == TMaskOn::moRevisionSys || mode == TMaskOn::moSystem;
-  const bool spec = mode == TMaskOn::moRevisionSpec && !onEnter;
-  const int emptyFill = sys || spec ? 99 : 0;
+  const bool special = mode == TMaskOn::moRevisionSpec && !onEnter;
+  const int emptyFill = sys || special ? 99 : 0;
 
   if (isDate) {
-    if (spec && !anyDigit) return masked;
+    if (special && !anyDigit) return masked;
     int day = parts[0].empty ? emptyFill : parts[0].value;
     if (!parts[0].empty) {
       if (day == 0)
@@ -332,7 +332,7 @@ QString ReviseMaskText(const QString& text, const QString& mask, TMaskOn mode, b
       if (month == 0)
         month = 1;
       else if (month >= 13)
-        month = sys || spec ? now.month : month % 10;
+        month = sys || special ? now.month : month % 10;
     }
     int year = now.year, yearDigits = 0;
     if (parts.size() > 2) {
@@ -367,7 +367,7 @@ QString ReviseMaskText(const QString& text, const QString& mask, TMaskOn mode, b
   for (qsizetype i = 0; i < parts.size(); ++i) {
     const Part& p = parts[i];
     if (i == 3) {  // milliseconds
-      digits.append(Padded(p.empty ? (sys || spec ? 999 : 0) : p.value, 3));
+      digits.append(Padded(p.empty ? (sys || special ? 999 : 0) : p.value, 3));
       continue;
     }
     int v = p.empty ? emptyFill : p.value;
