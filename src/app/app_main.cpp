@@ -113,6 +113,16 @@ int RunVentor(int argc, char** argv) {
   form.SetDialogs(&about, &settings);
   QObject::connect(&instance, &platform::SingleInstance::activateRequested, &form,
                    [&form] { util::BringToForeground(&form); });
+  if (!arguments.screenshot.empty()) {
+    // Once the first activation has run (it is queued when the window is shown).
+    QObject::connect(&form, &TFormVentor::activatedFirst, &form, [&form, &arguments] {
+      const bool saved = form.grab().save(QString::fromStdString(arguments.screenshot), "PNG");
+      std::printf(saved ? "Obrázek hlavního okna: %s\n" : "Obrázek hlavního okna nelze uložit do %s\n",
+                  arguments.screenshot.c_str());
+      std::fflush(stdout);
+      package::RequestTerminate();
+    }, Qt::QueuedConnection);
+  }
   form.show();
   const int code = app.exec();
   package::SetApplication(nullptr);

@@ -431,6 +431,7 @@ void TFormVentor::FormActivate() {
   UpdateCaption();
   SetHourglass(false);
   util::BringToForeground(this);
+  emit activatedFirst();
   if (!context_.packages.empty()) OpenPackageFiles(context_.packages);
 }
 

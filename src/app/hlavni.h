@@ -145,6 +145,10 @@ class TFormVentor : public QMainWindow, public package::LoaderHost {
   // Packages named on the command line or opened from the file manager.
   void OpenPackageFiles(const std::vector<std::string>& files);
 
+ signals:
+  // The first activation has run.
+  void activatedFirst();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

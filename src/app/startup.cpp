@@ -57,6 +57,10 @@ ProgramArguments ParseProgramArguments(const std::vector<std::string>& argv) {
       a.home = arg.substr(7);
       continue;
     }
+    if (arg == "--screenshot" && i + 1 < argv.size()) {
+      a.screenshot = argv[++i];
+      continue;
+    }
     if (arg == "--help" || arg == "-h") a.help = true;
     else if (arg == "--version") a.version = true;
     else if (EndsWithBrex(arg) && util::FileExists(arg)) a.packages.push_back(arg);
@@ -73,6 +77,7 @@ const char* UsageText() {
          "  /ERRORS        zobrazí příkazy \"Chyby\" a \"Errors\"\n"
          "  /MEM           v titulku okna zobrazí volnou paměť\n"
          "  /STOP          program se po spuštění hned ukončí\n"
+         "  --screenshot SOUBOR  uloží obrázek hlavního okna (PNG) a skončí\n"
          "\n"
          "Přepínače lze psát malými i velkými písmeny, i několik v jednom argumentu.\n"
          "Běží-li program už, přenese se do popředí jeho okno.\n";

@@ -28,6 +28,7 @@ struct ProgramArguments {
   std::string home;
   std::vector<std::string> packages;
   std::vector<std::string> all;  // every argument but the program's name and "--home DIR"
+  std::string screenshot;        // "--screenshot FILE": a picture of the window, then the end
   bool help = false;             // "--help" or "-h"
   bool version = false;          // "--version"
 };

@@ -62,7 +62,9 @@ TEST(Memory, RunningSystemGivesFreeMemory) {
 TEST(Administrator, RootAndTheSudoGroups) {
   for (const char* g : {"sudo", "wheel", "admin"}) EXPECT_TRUE(IsAdministratorGroup(g)) << g;
   for (const char* g : {"users", "adm", "sudoers", ""}) EXPECT_FALSE(IsAdministratorGroup(g)) << g;
-  if (::geteuid() == 0) EXPECT_TRUE(IsAdministrator());
+  if (::geteuid() == 0) {
+    EXPECT_TRUE(IsAdministrator());
+  }
 }
 
 TEST(Disk, SpaceAndMountOfAFolder) {
