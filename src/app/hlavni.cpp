@@ -369,7 +369,13 @@ void TFormVentor::FormCreate() {
   util::RegProgramKey = "\\Ventor";
   const std::string settingsBase = util::ExtractFilePath(context_.layout.settingsDir.substr(
       0, context_.layout.settingsDir.size() - 1));  // the folder that holds "reg/"
-  util::InitSettingsFiles(settingsBase + package::kProgramFileName, platform::GetVolumeId('C', false));
+  try {
+    util::InitSettingsFiles(settingsBase + package::kProgramFileName, platform::GetVolumeId('C', false));
+  } catch (const util::FileError&) {
+    // The first settings file could not be made: the files stay in use all the same, and each
+    // setting says for itself whether it can be read or written.
+    util::SettingsInFiles = true;
+  }
   stored_ = ReadWindowSettings();
   if (stored_.unreadable)
     resources::CurrentMessagePresenter().ShowBox(
