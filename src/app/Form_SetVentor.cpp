@@ -3,7 +3,8 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 #include "package/globals.h"
 #include "resources/presenter.h"
@@ -16,32 +17,42 @@ namespace {
 
 constexpr const char* kSection = "Program";
 
+controls::TZRadioGroup* RadioGroup(const char* name, const char* caption, const QStringList& items, int index) {
+  auto* g = new controls::TZRadioGroup;
+  g->setObjectName(QString::fromLatin1(name));
+  g->setTitle(QString::fromUtf8(caption));
+  g->setItems(items);
+  g->setItemIndex(index);
+  return g;
+}
+
 }  // namespace
 
 TFormSetVentor::TFormSetVentor(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormSetVentor"));
   setWindowTitle(QStringLiteral("Nastavení náhledu"));
   // Creation order is the order the choices are stored in.
-  cbOK = new QPushButton(QStringLiteral("OK"));
+  cbOK = new controls::TZColButton(QStringLiteral("OK"));
   cbOK->setObjectName(QStringLiteral("cbOK"));
   QFont bold = cbOK->font();
   bold.setBold(true);
   cbOK->setFont(bold);
   cbOK->setDefault(true);
-  cbStorno = new QPushButton(QStringLiteral("Zpět"));
+  cbStorno = new controls::TZColButton(QStringLiteral("Zpět"));
   cbStorno->setObjectName(QStringLiteral("cbStorno"));
-  ZGroupBox1 = new QGroupBox(QStringLiteral("Obecné "));
+  ZGroupBox1 = new controls::TZGroupBox;
+  ZGroupBox1->setTitle(QStringLiteral("Obecné "));
   ZGroupBox1->setObjectName(QStringLiteral("ZGroupBox1"));
   cbThumbnails = new QCheckBox(QStringLiteral("Miniatury - náhled stránek"));
   cbThumbnails->setObjectName(QStringLiteral("cbThumbnails"));
   cbMaximized = new QCheckBox(QStringLiteral("Náhled zobrazit v maximální velikosti"));
   cbMaximized->setObjectName(QStringLiteral("cbMaximized"));
-  rgPages = new RadioGroup(QStringLiteral("V náhledu zobrazit tiskopis "),
-                           {QStringLiteral("100% velikost tiskopisu"), QStringLiteral("Na šířku tiskopisu"),
-                            QStringLiteral("Celý tiskopis")});
-  rgPages->setObjectName(QStringLiteral("rgPages"));
-  rgPages->setItemIndex(1);
-  rgDelete = new QGroupBox(QStringLiteral("V Seznamu mazat staré sestavy "));
+  rgPages = RadioGroup("rgPages", "V náhledu zobrazit tiskopis ",
+                       {QStringLiteral("100% velikost tiskopisu"), QStringLiteral("Na šířku tiskopisu"),
+                        QStringLiteral("Celý tiskopis")},
+                       1);
+  rgDelete = new controls::TZGroupBox;
+  rgDelete->setTitle(QStringLiteral("V Seznamu mazat staré sestavy "));
   rgDelete->setObjectName(QStringLiteral("rgDelete"));
   cbDeleteAsk = new QCheckBox(QStringLiteral("s dotazem"));
   cbDeleteAsk->setObjectName(QStringLiteral("cbDeleteAsk"));
@@ -50,11 +61,10 @@ TFormSetVentor::TFormSetVentor(QWidget* parent) : QDialog(parent) {
   rbDeleteOne->setChecked(true);
   rbDeleteDate = new QRadioButton(QStringLiteral("Mazat hromadně dle zvoleného data"));
   rbDeleteDate->setObjectName(QStringLiteral("rbDeleteDate"));
-  rgSort = new RadioGroup(QStringLiteral("Seznam třídit dle "),
-                          {QStringLiteral("Abecedy"), QStringLiteral("Data + abecedy"),
-                           QStringLiteral("Zdroje + abecedy"), QStringLiteral("Zdroje + data + abecedy")});
-  rgSort->setObjectName(QStringLiteral("rgSort"));
-  rgSort->setItemIndex(1);
+  rgSort = RadioGroup("rgSort", "Seznam třídit dle ",
+                      {QStringLiteral("Abecedy"), QStringLiteral("Data + abecedy"), QStringLiteral("Zdroje + abecedy"),
+                       QStringLiteral("Zdroje + data + abecedy")},
+                      1);
   choices_ = {cbThumbnails, cbMaximized, rgPages, cbDeleteAsk, rbDeleteOne, rbDeleteDate, rgSort};
 
   auto* general = new QVBoxLayout(ZGroupBox1);
@@ -80,8 +90,8 @@ TFormSetVentor::TFormSetVentor(QWidget* parent) : QDialog(parent) {
   outer->addLayout(buttons);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(cbOK, &QPushButton::clicked, this, &TFormSetVentor::cbOKClick);
-  connect(cbStorno, &QPushButton::clicked, this, &TFormSetVentor::cbStornoClick);
+  connect(cbOK, &QAbstractButton::clicked, this, &TFormSetVentor::cbOKClick);
+  connect(cbStorno, &QAbstractButton::clicked, this, &TFormSetVentor::cbStornoClick);
   LoadDialogSettings();
 }
 
@@ -93,7 +103,7 @@ bool TFormSetVentor::SaveDialogSettings() {
     for (QWidget* w : choices_) {
       const std::string name = w->objectName().toStdString();
       if (auto* b = qobject_cast<QAbstractButton*>(w)) util::SettingSectionString(kSection, name, b->isChecked() ? "1" : "0", 1);
-      else if (auto* g = dynamic_cast<RadioGroup*>(w)) util::SettingInteger(kSection, name, g->itemIndex(), 1);
+      else if (auto* g = qobject_cast<controls::TZRadioGroup*>(w)) util::SettingInteger(kSection, name, g->itemIndex(), 1);
     }
     return true;
   } catch (const std::exception&) {
@@ -110,7 +120,7 @@ void TFormSetVentor::LoadDialogSettings() {
     try {
       if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         b->setChecked(util::SettingSectionString(kSection, name, b->isChecked() ? "1" : "0", 0) == "1");
-      } else if (auto* g = dynamic_cast<RadioGroup*>(w)) {
+      } else if (auto* g = qobject_cast<controls::TZRadioGroup*>(w)) {
         g->setItemIndex(util::SettingInteger(kSection, name, g->itemIndex(), 0));
       }
     } catch (const util::FileError&) {

@@ -4,51 +4,17 @@
 // section "Program"; a choice never stored keeps what the control shows, also after "Zpět".
 #pragma once
 
-#include <QButtonGroup>
 #include <QDialog>
-#include <QGroupBox>
-#include <QRadioButton>
-#include <QStringList>
-#include <QVBoxLayout>
 
 #include <vector>
 
-class QAbstractButton;
+#include "controls/Z_ColBtn.h"
+#include "controls/Z_Group.h"
+
 class QCheckBox;
-class QGroupBox;
-class QPushButton;
 class QRadioButton;
 
 namespace ventor::app {
-
-// A titled group of exclusive choices with an item index (-1: none chosen).
-class RadioGroup : public QGroupBox {
- public:
-  RadioGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr)
-      : QGroupBox(caption, parent), buttons_(this) {
-    auto* layout = new QVBoxLayout(this);
-    int id = 0;
-    for (const QString& item : items) {
-      auto* b = new QRadioButton(item);
-      buttons_.addButton(b, id++);
-      layout->addWidget(b);
-    }
-  }
-  int itemIndex() const { return buttons_.checkedId(); }
-  void setItemIndex(int index) {
-    if (QAbstractButton* b = buttons_.button(index)) {
-      b->setChecked(true);
-    } else if (QAbstractButton* checked = buttons_.checkedButton()) {
-      buttons_.setExclusive(false);
-      checked->setChecked(false);
-      buttons_.setExclusive(true);
-    }
-  }
-  QAbstractButton* item(int index) const { return buttons_.button(index); }
-
- private:
-  QButtonGroup buttons_;
-};
 
 class TFormSetVentor : public QDialog {
   Q_OBJECT
@@ -63,10 +29,10 @@ class TFormSetVentor : public QDialog {
   // preview and delete choices taken from the controls.
   void LoadDialogSettings();
 
-  QPushButton *cbOK, *cbStorno;
-  QGroupBox *ZGroupBox1, *rgDelete;
+  controls::TZColButton *cbOK, *cbStorno;
+  controls::TZGroupBox *ZGroupBox1, *rgDelete;
   QCheckBox *cbThumbnails, *cbMaximized, *cbDeleteAsk;
-  RadioGroup *rgPages, *rgSort;
+  controls::TZRadioGroup *rgPages, *rgSort;
   QRadioButton *rbDeleteOne, *rbDeleteDate;
 
   int SortIndex() const;

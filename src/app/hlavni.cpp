@@ -341,7 +341,7 @@ QWidget* TFormVentor::BuildUserPage() {
   right->setContentsMargins(0, 0, 0, 0);
   QVBoxLayout* list = nullptr;
   PanelSeznam = CaptionedPanel("PanelSeznam", "Seznam", LabelPanelSeznam, list);
-  ZListBoxOpen = new QListWidget;
+  ZListBoxOpen = new controls::TZListBox;
   ZListBoxOpen->setObjectName(QStringLiteral("ZListBoxOpen"));
   list->addWidget(ZListBoxOpen);
   right->addWidget(PanelSeznam, 1);

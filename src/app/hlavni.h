@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "controls/Z_Box.h"
 #include "package/folders.h"
 #include "package/loader.h"
 
@@ -88,7 +89,8 @@ class TFormVentor : public QMainWindow, public package::LoaderHost {
   QToolButton *sbOpenFr3, *sbDesign, *sbPreview, *sbSave, *sbErrors, *sbExit;
   QToolButton *sbOpen, *sbDelete, *sbAktuane, *sbView, *sbMail, *sbChyby, *sbKonec;
   QWidget *PanelRightPrivate, *PanelRightUser, *PanelFiles, *PanelSeznam, *PanelInfo;
-  QListWidget *lbMenu, *ZListBoxOpen;
+  QListWidget* lbMenu;
+  controls::TZListBox* ZListBoxOpen;
   QLabel *LabelPanelFiles, *LabelPanelSeznam, *LabelInfo;
   QLabel *LabelTable, *LabelMaster, *LabelSave, *LabelFileSize, *LabelNote;
   QPushButton* bExOpenFile;

@@ -54,9 +54,9 @@ TEST_F(Dialog, OkStoresEveryChoiceAndANewDialogReadsThem) {
     d.show();
     Click(d.cbThumbnails);
     Click(d.cbMaximized);
-    Click(d.rgPages->item(2));
+    Click(d.rgPages->button(2));
     Click(d.rbDeleteDate);
-    Click(d.rgSort->item(3));
+    Click(d.rgSort->button(3));
     EXPECT_FALSE(d.rbDeleteOne->isChecked());  // one group: checking one unchecks the other
     Click(d.cbOK);
     EXPECT_EQ(d.result(), QDialog::Accepted);
