@@ -59,6 +59,11 @@ class BoxPresenter : public resources::MessagePresenter {
 
 }  // namespace
 
+void InstallBoxPresenter() {
+  static BoxPresenter boxes;
+  resources::SetMessagePresenter(&boxes);
+}
+
 int AfterClaim(platform::SingleInstance::Claim claim) {
   switch (claim) {
     case platform::SingleInstance::Claim::First: return -1;
@@ -87,8 +92,7 @@ int RunVentor(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Ventor"));
   QApplication::setDesktopFileName(QStringLiteral("ventor"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/ventor.svg")));
-  BoxPresenter boxes;
-  resources::SetMessagePresenter(&boxes);
+  InstallBoxPresenter();
 
   // Before anything else: one instance per user and program folder.
   const std::string programDir = package::ResolveProgramDir(arguments.home);

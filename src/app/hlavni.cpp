@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -324,6 +325,8 @@ QWidget* TFormVentor::BuildUserPage() {
   sbView = AddButton(buttons, "sbView", "Náhled", "Náhled vybrané sestavy", QStyle::SP_FileDialogContentsView);
   sbMail = AddButton(buttons, "sbMail", "", "Poslat tiskovou sestavu (e-mail) ve formátu PDF",
                      QStyle::SP_DirLinkIcon);
+  sbMail->setIcon(QIcon(QStringLiteral(":/mail.svg")));
+  sbMail->setIconSize(QSize(32, 32));
   sbChyby = AddButton(buttons, "sbChyby", "Chyby", "", QStyle::SP_MessageBoxWarning);
   buttons->addStretch(1);
   sbKonec = AddButton(buttons, "sbKonec", "Konec", "", QStyle::SP_DialogCloseButton);

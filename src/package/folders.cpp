@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "package/globals.h"
 #include "platform/volume.h"
@@ -48,7 +49,11 @@ std::string DefaultProgramDir(const std::string& exeDir) {
   const std::string build = util::IncludeTrailingSlash(VENTOR_BUILD_DIR);
   if (own.compare(0, build.size(), build) == 0 && util::DirectoryExists(VENTOR_SOURCE_HOME "/SOURCEVENTOR"))
     return util::IncludeTrailingSlash(VENTOR_SOURCE_HOME);
-  if (util::DirectoryExists(VENTOR_INSTALLED_HOME "/SOURCEVENTOR")) return util::IncludeTrailingSlash(VENTOR_INSTALLED_HOME);
+  // Installed: the data folder of the prefix the program's folder belongs to (bin/ beside share/).
+  std::error_code ec;
+  const std::filesystem::path installed =
+      std::filesystem::weakly_canonical(std::filesystem::path(own) / VENTOR_INSTALLED_HOME_FROM_BIN, ec);
+  if (!ec && util::DirectoryExists(installed.string() + "/SOURCEVENTOR")) return util::IncludeTrailingSlash(installed.string());
   return own;
 }
 

@@ -5,7 +5,8 @@
 // engine's folder "tmp/ventor/<V>/", the settings "reg/" and the PDF output folders. The
 // program folder is --home or $VENTOR_HOME when given; else the executable's folder when it
 // holds "SOURCEVENTOR/"; else, for a program run from its build tree, the repository's
-// "home/"; else the installed data folder (<prefix>/share/ventor/).
+// "home/"; else the installed data folder of the executable's prefix (<prefix>/share/ventor/
+// for <prefix>/bin/ventor).
 //
 // The temporary package folder and the engine folder hold the working files of one computer.
 // When the program folder lies on a network file system (a shared installation) or the user

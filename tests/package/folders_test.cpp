@@ -53,10 +53,13 @@ TEST(Folders, DefaultHomeOfAnExecutable) {
   // A folder holding the resources is a home of its own, wherever it is.
   ventor::util::ForceDirectories(dir / "bin/SOURCEVENTOR");
   EXPECT_EQ(DefaultProgramDir(dir / "bin"), dir / "bin/");
-  // Outside the build tree and without resources: the installed data folder when there is
-  // one, else the executable's folder.
-  const std::string other = DefaultProgramDir(dir / "elsewhere/");
-  EXPECT_TRUE(other == dir / "elsewhere/" || other.ends_with("/share/ventor/")) << other;
+  // Installed: the data folder of the program's prefix.
+  ventor::util::ForceDirectories(dir / "usr/bin");
+  ventor::util::ForceDirectories(dir / "usr/share/ventor/SOURCEVENTOR");
+  EXPECT_EQ(DefaultProgramDir(dir / "usr/bin/"), dir / "usr/share/ventor/");
+  // Neither: the executable's folder.
+  ventor::util::ForceDirectories(dir / "elsewhere");
+  EXPECT_EQ(DefaultProgramDir(dir / "elsewhere/"), dir / "elsewhere/");
 }
 
 TEST(Folders, AProgramFolderTheUserCannotWriteSendsTheUsersFilesToTheirFolders) {
