@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <algorithm>
 
 #include "controls/colors.h"
@@ -16,11 +15,15 @@ namespace {
 // One-pixel lines as the classic canvas draws them, end point excluded; axis-parallel only.
 void Line(QPainter& p, const QColor& c, int x1, int y1, int x2, int y2) {
   if (y1 == y2) {
-    if (x2 > x1) p.fillRect(x1, y1, x2 - x1, 1, c);
-    else if (x1 > x2) p.fillRect(x2 + 1, y1, x1 - x2, 1, c);
+    if (x2 > x1)
+      p.fillRect(x1, y1, x2 - x1, 1, c);
+    else if (x1 > x2)
+      p.fillRect(x2 + 1, y1, x1 - x2, 1, c);
   } else if (x1 == x2) {
-    if (y2 > y1) p.fillRect(x1, y1, 1, y2 - y1, c);
-    else if (y1 > y2) p.fillRect(x1, y2 + 1, 1, y1 - y2, c);
+    if (y2 > y1)
+      p.fillRect(x1, y1, 1, y2 - y1, c);
+    else if (y1 > y2)
+      p.fillRect(x1, y2 + 1, 1, y1 - y2, c);
   }
 }
 
@@ -118,8 +121,10 @@ bool TZColButton::event(QEvent* e) {
         !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
       // Either the Tab is the button's own key, or it moves on, with Shift as without; never
       // does it reach the window's navigation.
-      if (keyTabOnKeyPress_) keyPressEvent(k);
-      else QWidget::focusNextPrevChild(true);
+      if (keyTabOnKeyPress_)
+        keyPressEvent(k);
+      else
+        QWidget::focusNextPrevChild(true);
       k->accept();
       return true;
     }
@@ -253,9 +258,7 @@ void TZColButton::paintEvent(QPaintEvent*) {
       }
     } else {
       switch (imagesLayout_) {
-        case TImagesLayout::ImageLeft:
-          caption.setLeft(right ? clientRight - 2 * row.width : 2 * row.width - 5);
-          break;
+        case TImagesLayout::ImageLeft: caption.setLeft(right ? clientRight - 2 * row.width : 2 * row.width - 5); break;
         case TImagesLayout::ImageRight:
           caption.setLeft(right ? clientRight - 2 * row.width - 5 : 2 * row.width - 5);
           break;
@@ -264,16 +267,21 @@ void TZColButton::paintEvent(QPaintEvent*) {
           caption.translate(0, h);
           break;
         case TImagesLayout::ImageBottom:
-          if (leftAligned) caption.setLeft(5);
-          else if (right) caption.setRight(caption.right() - row.width / 2);
-          else caption.setLeft(1);
+          if (leftAligned)
+            caption.setLeft(5);
+          else if (right)
+            caption.setRight(caption.right() - row.width / 2);
+          else
+            caption.setLeft(1);
           caption.moveTop(std::max(0, caption.top() - (h + h / 3)));
           break;
       }
     }
   } else if (multiLine) {
-    if (leftAligned) caption.setLeft(8);
-    else if (right) caption.setRight(width() - 1 - 8);
+    if (leftAligned)
+      caption.setLeft(8);
+    else if (right)
+      caption.setRight(width() - 1 - 8);
   }
 
   p.setFont(font());
@@ -293,7 +301,9 @@ void TZColButton::drawCaption(QPainter& p, QRect r) const {
   const bool multiLine = options_ & ColOption::MultiLine;
   if (multiLine) {
     flags |= Qt::TextWordWrap | Qt::TextExpandTabs | Qt::AlignTop;
-    flags |= alignment_ & Qt::AlignRight ? Qt::AlignRight : alignment_ & Qt::AlignHCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+    flags |= alignment_ & Qt::AlignRight     ? Qt::AlignRight
+             : alignment_ & Qt::AlignHCenter ? Qt::AlignHCenter
+                                             : Qt::AlignLeft;
     if (isEnabled()) r.setTop(r.top() + 6);
   } else {
     flags |= Qt::TextSingleLine | Qt::AlignVCenter;

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
-
 #include <vector>
 
 #include "controls/image_list.h"

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyle>
-
 #include <algorithm>
 
 namespace ventor::controls {
@@ -14,12 +13,16 @@ namespace {
 // Lines of one pixel drawn as the classic canvas draws them: from the start point up to, but
 // not including, the end point.
 void HLine(QPainter& p, int x1, int x2, int y) {
-  if (x2 > x1) p.fillRect(x1, y, x2 - x1, 1, p.pen().color());
-  else if (x1 > x2) p.fillRect(x2 + 1, y, x1 - x2, 1, p.pen().color());
+  if (x2 > x1)
+    p.fillRect(x1, y, x2 - x1, 1, p.pen().color());
+  else if (x1 > x2)
+    p.fillRect(x2 + 1, y, x1 - x2, 1, p.pen().color());
 }
 void VLine(QPainter& p, int x, int y1, int y2) {
-  if (y2 > y1) p.fillRect(x, y1, 1, y2 - y1, p.pen().color());
-  else if (y1 > y2) p.fillRect(x, y2 + 1, 1, y1 - y2, p.pen().color());
+  if (y2 > y1)
+    p.fillRect(x, y1, 1, y2 - y1, p.pen().color());
+  else if (y1 > y2)
+    p.fillRect(x, y2 + 1, 1, y1 - y2, p.pen().color());
 }
 
 constexpr int kCaptionFlags = Qt::TextSingleLine | Qt::TextShowMnemonic;
@@ -73,8 +76,10 @@ QRect ZFramedBox::captionRect() const {
   const int textWidth = fontMetrics().size(kCaptionFlags, caption).width();
   const int shift = captionShift_ + (captionShift_ > 0 ? 1 : 0);
   int left = shift;
-  if (captionAlign_ & Qt::AlignHCenter) left = r.right / 2 - textWidth / 2 + 1;
-  else if (captionAlign_ & Qt::AlignRight) left = r.right - textWidth + 2 - shift;
+  if (captionAlign_ & Qt::AlignHCenter)
+    left = r.right / 2 - textWidth / 2 + 1;
+  else if (captionAlign_ & Qt::AlignRight)
+    left = r.right - textWidth + 2 - shift;
   return {left, 0, textWidth, fontMetrics().height()};
 }
 

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
 #include "controls/image_list.h"

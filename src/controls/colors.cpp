@@ -1,7 +1,6 @@
 #include "controls/colors.h"
 
 #include <QApplication>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -19,24 +18,50 @@ struct NamedColor {
 
 // The names of the VCL's colour constants; system colours are 0xFF000000 + the platform's index.
 constexpr std::array<NamedColor, 45> kNames{{
-    {"clBlack", 0x000000},      {"clMaroon", 0x000080},    {"clGreen", 0x008000},
-    {"clOlive", 0x008080},      {"clNavy", 0x800000},      {"clPurple", 0x800080},
-    {"clTeal", 0x808000},       {"clGray", 0x808080},      {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},        {"clLime", 0x00FF00},      {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},       {"clFuchsia", 0xFF00FF},   {"clAqua", 0xFFFF00},
-    {"clWhite", 0xFFFFFF},      {"clLtGray", 0xC0C0C0},    {"clDkGray", 0x808080},
-    {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6},   {"clCream", 0xF0FBFF},
-    {"clMedGray", 0xA4A0A0},    {"clNone", 0x1FFFFFFF},    {"clDefault", 0x20000000},
-    {"clScrollBar", vcl::clSystem | 0},      {"clBackground", vcl::clSystem | 1},
-    {"clActiveCaption", vcl::clSystem | 2},  {"clInactiveCaption", vcl::clSystem | 3},
-    {"clMenu", vcl::clSystem | 4},           {"clWindow", vcl::clWindow},
-    {"clWindowFrame", vcl::clWindowFrame},   {"clMenuText", vcl::clSystem | 7},
-    {"clWindowText", vcl::clWindowText},     {"clCaptionText", vcl::clSystem | 9},
-    {"clHighlight", vcl::clSystem | 13},     {"clHighlightText", vcl::clSystem | 14},
-    {"clBtnFace", vcl::clBtnFace},           {"clBtnShadow", vcl::clBtnShadow},
-    {"clGrayText", vcl::clGrayText},         {"clBtnText", vcl::clSystem | 18},
-    {"clBtnHighlight", vcl::clBtnHighlight}, {"cl3DDkShadow", vcl::clSystem | 21},
-    {"cl3DLight", vcl::clSystem | 22},       {"clInfoText", vcl::clSystem | 23},
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clLtGray", 0xC0C0C0},
+    {"clDkGray", 0x808080},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clNone", 0x1FFFFFFF},
+    {"clDefault", 0x20000000},
+    {"clScrollBar", vcl::clSystem | 0},
+    {"clBackground", vcl::clSystem | 1},
+    {"clActiveCaption", vcl::clSystem | 2},
+    {"clInactiveCaption", vcl::clSystem | 3},
+    {"clMenu", vcl::clSystem | 4},
+    {"clWindow", vcl::clWindow},
+    {"clWindowFrame", vcl::clWindowFrame},
+    {"clMenuText", vcl::clSystem | 7},
+    {"clWindowText", vcl::clWindowText},
+    {"clCaptionText", vcl::clSystem | 9},
+    {"clHighlight", vcl::clSystem | 13},
+    {"clHighlightText", vcl::clSystem | 14},
+    {"clBtnFace", vcl::clBtnFace},
+    {"clBtnShadow", vcl::clBtnShadow},
+    {"clGrayText", vcl::clGrayText},
+    {"clBtnText", vcl::clSystem | 18},
+    {"clBtnHighlight", vcl::clBtnHighlight},
+    {"cl3DDkShadow", vcl::clSystem | 21},
+    {"cl3DLight", vcl::clSystem | 22},
+    {"clInfoText", vcl::clSystem | 23},
     {"clInfoBk", vcl::clInfoBk},
 }};
 
@@ -48,12 +73,18 @@ bool SameAscii(std::string_view a, std::string_view b) {
 
 QColor SystemColor(int index, const QPalette& p) {
   switch (index) {
-    case 4: case 15: return p.color(QPalette::Button);
-    case 1: case 5: return p.color(QPalette::Base);
-    case 6: case 21: return p.color(QPalette::Shadow);
-    case 7: case 8: return p.color(QPalette::Text);
-    case 13: case 2: return p.color(QPalette::Highlight);
-    case 14: case 9: return p.color(QPalette::HighlightedText);
+    case 4:
+    case 15: return p.color(QPalette::Button);
+    case 1:
+    case 5: return p.color(QPalette::Base);
+    case 6:
+    case 21: return p.color(QPalette::Shadow);
+    case 7:
+    case 8: return p.color(QPalette::Text);
+    case 13:
+    case 2: return p.color(QPalette::Highlight);
+    case 14:
+    case 9: return p.color(QPalette::HighlightedText);
     case 16: return p.color(QPalette::Dark);
     case 17: return p.color(QPalette::Disabled, QPalette::Text);
     case 18: return p.color(QPalette::ButtonText);

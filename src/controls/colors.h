@@ -8,7 +8,6 @@
 
 #include <QColor>
 #include <QPalette>
-
 #include <cstdint>
 #include <optional>
 #include <string_view>

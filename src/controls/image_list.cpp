@@ -4,7 +4,6 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QWidget>
-
 #include <climits>
 
 namespace ventor::controls {

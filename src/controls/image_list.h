@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPixmap>
 #include <QSize>
-
 #include <string_view>
 #include <vector>
 

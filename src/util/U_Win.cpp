@@ -1,5 +1,8 @@
 #include "util/U_Win.h"
 
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QScreen>
@@ -7,14 +10,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace ventor::util {
 
@@ -26,10 +26,12 @@ QScreen* PrimaryScreen() { return QGuiApplication::primaryScreen(); }
 
 // Distance from point to rect, 0 inside.
 long long DistanceSquared(const QRect& rect, QPoint point) {
-  const long long dx = point.x() < rect.left() ? rect.left() - point.x()
-                       : point.x() > rect.right() ? point.x() - rect.right() : 0;
-  const long long dy = point.y() < rect.top() ? rect.top() - point.y()
-                       : point.y() > rect.bottom() ? point.y() - rect.bottom() : 0;
+  const long long dx = point.x() < rect.left()    ? rect.left() - point.x()
+                       : point.x() > rect.right() ? point.x() - rect.right()
+                                                  : 0;
+  const long long dy = point.y() < rect.top()      ? rect.top() - point.y()
+                       : point.y() > rect.bottom() ? point.y() - rect.bottom()
+                                                   : 0;
   return dx * dx + dy * dy;
 }
 
@@ -48,22 +50,15 @@ QScreen* ScreenNearest(QPoint point) {
   return best;
 }
 
-// The window frame around a client area: measured on a shown window that has one, else the
-// caption and a dialog border as the window manager will draw them.
-QMargins FrameMargins(const QWidget* form) {
-  if (form->isVisible()) {
-    const QRect outer = form->frameGeometry(), inner = form->geometry();
-    if (outer != inner)
-      return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-              outer.bottom() - inner.bottom()};
-  }
-  const int border = Scaled(3);
-  return {border, CaptionHeight() + border, border, border};
+// The frame around a shown window, when it has one.
+std::optional<QMargins> MeasuredMargins(const QWidget* w) {
+  const QRect outer = w->frameGeometry(), inner = w->geometry();
+  if (outer == inner) return std::nullopt;
+  return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                  outer.bottom() - inner.bottom());
 }
 
-int ScrollBarAllowance() {
-  return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + Scaled(4);
-}
+int ScrollBarAllowance() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + Scaled(4); }
 
 // Asks the window manager to activate the window as a pager or task bar does on the user's
 // request (source 2 of _NET_ACTIVE_WINDOW), which focus-stealing prevention lets through:
@@ -113,14 +108,25 @@ int WorkAreaRight() {
   return r.x() + r.width();
 }
 
-int CaptionHeight() {
-  for (const QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible()) continue;
-    const QRect outer = w->frameGeometry(), inner = w->geometry();
-    const int top = inner.top() - outer.top(), bottom = outer.bottom() - inner.bottom();
-    if (top > bottom) return top - bottom;
+QMargins FrameMargins(const QWidget* form) {
+  if (form && form->isVisible()) {
+    if (auto m = MeasuredMargins(form)) return *m;
   }
-  return QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  // Before the window is shown: as the window manager decorates the windows it shows already.
+  for (const QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == form || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+    if (auto m = MeasuredMargins(w)) return *m;
+  }
+  const int border = Scaled(3);
+  return {border, QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border};
+}
+
+int CaptionHeight() {
+  const QMargins m = FrameMargins(nullptr);
+  // A window manager that draws no caption (or none at all) leaves the style's height, so that
+  // sizes that add a caption never come out too small.
+  const int caption = m.top() - m.bottom();
+  return caption > 0 ? caption : QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
 }
 
 double DesignScale() {
@@ -129,7 +135,9 @@ double DesignScale() {
   return dpi > 0 ? dpi / 96.0 : 1.0;
 }
 
-int Scaled(int designPixels) { return static_cast<int>(designPixels * DesignScale() + (designPixels < 0 ? -0.5 : 0.5)); }
+int Scaled(int designPixels) {
+  return static_cast<int>(designPixels * DesignScale() + (designPixels < 0 ? -0.5 : 0.5));
+}
 
 Placement ComputePlacement(const PlacementInput& in) {
   auto scaled = [&](int px) { return static_cast<int>(px * in.scale + 0.5); };

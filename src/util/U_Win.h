@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 
@@ -29,8 +30,13 @@ QRect WorkAreaAt(QPoint point);
 int WorkAreaBottom();
 int WorkAreaRight();
 // The height of a window's caption: what the window manager draws over a shown window, or the
-// style's title bar height before any window has a frame.
+// style's title bar height when no window shows a caption.
 int CaptionHeight();
+
+// The frame the window manager puts around the window's client area: measured on a shown
+// window that has one, else as on the windows it decorates already, else the style's caption
+// and a dialog border.
+QMargins FrameMargins(const QWidget* form);
 
 // Design pixels (laid out for 96 dpi) to pixels of the screen's logical density; 1.0 at 96 dpi.
 double DesignScale();
@@ -41,17 +47,17 @@ struct PlacementInput {
   int left = 0, top = 0;      // the asked place
   int height = 0, width = 0;  // the asked size
   bool framed = false;
-  QRect workArea;             // relative to the screen's origin
+  QRect workArea;  // relative to the screen's origin
   int captionHeight = 0;
   int scrollBarAllowance = 20;  // added to the width when the window must scroll
   bool allowNegative = false;
-  double scale = 1.0;           // DesignScale() for the frame's fixed margins
+  double scale = 1.0;  // DesignScale() for the frame's fixed margins
 };
 struct Placement {
-  QRect frame;           // the window's outer rectangle (when not centred on its owner)
-  bool sizeable = false; // taller than the work area: the window becomes resizable
-  bool centred = false;  // left and top were 0: centre on the owner, frame.size() only
-  int left = 0, top = 0; // left and top as they come back to the caller
+  QRect frame;            // the window's outer rectangle (when not centred on its owner)
+  bool sizeable = false;  // taller than the work area: the window becomes resizable
+  bool centred = false;   // left and top were 0: centre on the owner, frame.size() only
+  int left = 0, top = 0;  // left and top as they come back to the caller
 };
 Placement ComputePlacement(const PlacementInput& in);
 

@@ -120,7 +120,7 @@ TEST(TZListBox, KeysThatMoveTheFocus) {
     list->setCurrentRow(c.row);
     w.showAndFocus(list);
     QTest::keyClick(list, c.key, c.mods);
-    QWidget* expected = c.focus == Where::Before ? static_cast<QWidget*>(before)
+    QWidget* expected = c.focus == Where::Before  ? static_cast<QWidget*>(before)
                         : c.focus == Where::After ? static_cast<QWidget*>(after)
                                                   : list;
     EXPECT_EQ(w.focused(), expected);

@@ -22,11 +22,19 @@ TEST(VclColor, FromText) {
     const char* text;
     std::optional<TColor> color;
   } cases[] = {
-      {"clRed", vcl::clRed},     {"CLRED", vcl::clRed},     {"clBtnFace", vcl::clBtnFace},
-      {"255", 255},              {"$0000FF", 255},          {"0x00FF00", vcl::clLime},
-      {"13434879", 13434879},    {"-16777201", vcl::clBtnFace},
-      {"", std::nullopt},        {"red", std::nullopt},     {"12a", std::nullopt},
-      {"$", std::nullopt},       {"99999999999", std::nullopt},
+      {"clRed", vcl::clRed},
+      {"CLRED", vcl::clRed},
+      {"clBtnFace", vcl::clBtnFace},
+      {"255", 255},
+      {"$0000FF", 255},
+      {"0x00FF00", vcl::clLime},
+      {"13434879", 13434879},
+      {"-16777201", vcl::clBtnFace},
+      {"", std::nullopt},
+      {"red", std::nullopt},
+      {"12a", std::nullopt},
+      {"$", std::nullopt},
+      {"99999999999", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(VclColorFromText(c.text), c.color) << c.text;
 }

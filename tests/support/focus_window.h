@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
-
 #include <vector>
 
 namespace ventor::test {
