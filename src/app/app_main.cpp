@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include <cstdio>
 #include <string>
@@ -17,6 +15,7 @@
 #include "package/folders.h"
 #include "package/globals.h"
 #include "platform/locale.h"
+#include "resources/message_windows.h"
 #include "resources/presenter.h"
 #include "util/U_Win.h"
 #include "util/XFiles.h"
@@ -40,29 +39,7 @@ class QtApplication : public package::Application {
   void Terminate() override { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); }
 };
 
-// Keyed messages as modal boxes with the warning icon and Czech buttons.
-class BoxPresenter : public resources::MessagePresenter {
- public:
-  int ShowBox(const std::string& caption, const std::string& text, unsigned flags) override {
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(QString::fromStdString(caption));
-    box.setText(QString::fromStdString(text));
-    if ((flags & 0xF0) == resources::MB_ICONWARNING) box.setIcon(QMessageBox::Warning);
-    else if ((flags & 0xF0) == resources::MB_ICONERROR) box.setIcon(QMessageBox::Critical);
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    if ((flags & 0x0F) == resources::MB_OKCANCEL) box.addButton(QStringLiteral("Storno"), QMessageBox::RejectRole);
-    box.setDefaultButton(ok);
-    box.exec();
-    return box.clickedButton() == ok ? resources::IDOK : resources::IDCANCEL;
-  }
-};
-
 }  // namespace
-
-void InstallBoxPresenter() {
-  static BoxPresenter boxes;
-  resources::SetMessagePresenter(&boxes);
-}
 
 int AfterClaim(platform::SingleInstance::Claim claim) {
   switch (claim) {
@@ -92,7 +69,7 @@ int RunVentor(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Ventor"));
   QApplication::setDesktopFileName(QStringLiteral("ventor"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/ventor.svg")));
-  InstallBoxPresenter();
+  resources::InstallWindowPresenters();
 
   // Before anything else: one instance per user and program folder.
   const std::string programDir = package::ResolveProgramDir(arguments.home);
@@ -130,7 +107,6 @@ int RunVentor(int argc, char** argv) {
   form.show();
   const int code = app.exec();
   package::SetApplication(nullptr);
-  resources::SetMessagePresenter(nullptr);
   return code;
 }
 

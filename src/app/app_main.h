@@ -21,9 +21,6 @@ extern const char* const kNotAnsweringText;
 // did not answer).
 int AfterClaim(platform::SingleInstance::Claim claim);
 
-// Shows keyed messages and the window's boxes as modal message boxes from now on.
-void InstallBoxPresenter();
-
 int RunVentor(int argc, char** argv);
 
 }  // namespace ventor::app

@@ -1,8 +1,6 @@
 #include "app/hlavni.h"
 
 #include <QAction>
-#include <QDialog>
-#include <QPlainTextEdit>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -32,6 +30,7 @@
 #include "package/globals.h"
 #include "platform/volume.h"
 #include "resources/E_Message.h"
+#include "resources/Form_MemoRead.h"
 #include "resources/presenter.h"
 #include "util/U_Registry.h"
 #include "util/U_SysInfo.h"
@@ -45,22 +44,6 @@ namespace ventor::app {
 namespace {
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-// The text window of the errors command.
-void ShowMemoRead(int left, int top, const std::string& caption, const std::string& text) {
-  QDialog window;
-  window.setWindowTitle(Q(caption));
-  auto* layout = new QVBoxLayout(&window);
-  auto* memo = new QPlainTextEdit(Q(text));
-  memo->setReadOnly(true);
-  layout->addWidget(memo);
-  auto* back = new QPushButton(QStringLiteral("Zpět"));
-  QObject::connect(back, &QPushButton::clicked, &window, &QDialog::reject);
-  layout->addWidget(back, 0, Qt::AlignRight);
-  window.resize(467, 478);
-  window.move(left, top);
-  window.exec();
-}
 
 std::string FileVersion() { return util::Cp1250ToUtf8(util::TXFileVersion().GetVersionString("FileVersion")); }
 
@@ -643,8 +626,8 @@ void TFormVentor::mmErrorsClick() {
   const std::vector<std::string>& errors = package::Globals().LoadErrors;
   if (errors.empty()) return;
   std::string text;
-  for (const std::string& line : errors) text += util::Cp1250ToUtf8(line) + "\n";
-  ShowMemoRead(x() + 5, y() + 20, "Seznam chyb", text);
+  for (const std::string& line : errors) text += util::Cp1250ToUtf8(line) + "\r\n";
+  resources::ShowMemoRead(x() + 5, y() + 20, QStringLiteral("Seznam chyb"), Q(text));
 }
 
 void TFormVentor::mmTiskarnaClick() {

@@ -29,7 +29,7 @@
 #include "package/folders.h"
 #include "package/globals.h"
 #include "platform/locale.h"
-#include "resources/presenter.h"
+#include "resources/message_windows.h"
 #include "util/U_Registry.h"
 
 using namespace ventor;
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   const QString suffix = QString::fromLocal8Bit(argv[3]);
   QDir().mkpath(out);
   platform::PublishLocale(platform::InitLocale("cs_CZ"));
-  app::InstallBoxPresenter();
+  resources::InstallWindowPresenters();
 
   int failed = 0;
   for (const Shot& shot : kShots) {
