@@ -47,7 +47,7 @@ int AfterClaim(platform::SingleInstance::Claim claim) {
     case platform::SingleInstance::Claim::OtherActivated: return kExitOk;
     case platform::SingleInstance::Claim::OtherNotAnswering:
       std::fprintf(stderr, "ventor: %s\n", kNotAnsweringText);
-      resources::CurrentMessagePresenter().ShowBox(kNotAnsweringCaption, kNotAnsweringText,
+      resources::CurrentMessagePresenter().ShowBox(kProgramCaption, kNotAnsweringText,
                                                    resources::MB_ICONWARNING);
       return kExitOtherNotAnswering;
   }

@@ -365,7 +365,7 @@ void TFormVentor::FormCreate() {
   stored_ = ReadWindowSettings();
   if (stored_.unreadable)
     resources::CurrentMessagePresenter().ShowBox(
-        kNotAvailableCaption,
+        kProgramCaption,
         "Soubor nastavení ve složce " + util::SettingsDir +
             " nelze přečíst. Program použije výchozí nastavení a soubor nepřepíše.",
         resources::MB_ICONWARNING);
@@ -415,7 +415,7 @@ void TFormVentor::FormActivate() {
     try {
       context_.database->RestartDatabase();
     } catch (const std::exception& e) {
-      resources::CurrentMessagePresenter().ShowBox(kNotAvailableCaption,
+      resources::CurrentMessagePresenter().ShowBox(kProgramCaption,
                                                    std::string("Databázi nelze spustit: ") + e.what(),
                                                    resources::MB_ICONWARNING);
     }
@@ -551,7 +551,7 @@ void TFormVentor::ExitSteps() {
   const QRect frame = frameGeometry();
   if (!stored_.unreadable && !WriteWindowPlace(frame.left(), frame.top(), height()))
     resources::CurrentMessagePresenter().ShowBox(
-        kNotAvailableCaption, "Polohu okna se nepodařilo uložit do složky " + util::SettingsDir + ".",
+        kProgramCaption, "Polohu okna se nepodařilo uložit do složky " + util::SettingsDir + ".",
         resources::MB_ICONWARNING);
   std::string programDir = context_.layout.programDir;
   if (programDir.size() > 1 && programDir.back() == '/') programDir.pop_back();
@@ -580,7 +580,7 @@ void TFormVentor::closeEvent(QCloseEvent* event) {
 }
 
 void TFormVentor::NotAvailable(const std::string& command) {
-  resources::CurrentMessagePresenter().ShowBox(kNotAvailableCaption, NotAvailableText(command),
+  resources::CurrentMessagePresenter().ShowBox(kProgramCaption, NotAvailableText(command),
                                                resources::MB_ICONWARNING);
 }
 

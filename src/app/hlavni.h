@@ -39,8 +39,9 @@ namespace ventor::app {
 class TFormAbout;
 class TFormSetVentor;
 
-// The box of a command that a later part of the program carries out.
-inline constexpr const char* kNotAvailableCaption = "Tiskový manažer Ventor";
+// The caption of the window's own boxes.
+inline constexpr const char* kProgramCaption = "Tiskový manažer Ventor";
+// The text of the box of a command that a later part of the program carries out.
 std::string NotAvailableText(const std::string& command);
 
 // What the window starts from: the program folder with its working folders, the arguments

@@ -3,6 +3,7 @@
 #include "util/U_Registry.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
+#include "util/restore.h"
 #include "util/text_file.h"
 
 namespace ventor::app {
@@ -16,19 +17,6 @@ constexpr uint8_t kWrite = 1;
 bool EndsWithBrex(const std::string& arg) {
   return arg.size() > 5 && util::SameTextAscii(std::string_view(arg).substr(arg.size() - 5), ".brex");
 }
-
-template <typename T>
-class Restore {
- public:
-  explicit Restore(T& var) : var_(var), kept_(var) {}
-  ~Restore() { var_ = kept_; }
-  Restore(const Restore&) = delete;
-  Restore& operator=(const Restore&) = delete;
-
- private:
-  T& var_;
-  T kept_;
-};
 
 }  // namespace
 
@@ -138,14 +126,14 @@ std::string InstallPathQuestion(const std::string& p, const std::string& s) {
 }
 
 void CheckInstallPath(const std::string& programDir, const std::string& version, const Question& ask) {
-  Restore<std::string> keepSection(util::RegSection);
+  util::Restore<std::string> keepSection(util::RegSection);
   util::RegSection.clear();
   const std::string p = util::Utf8ToCp1250(programDir);
   const std::string s = util::SettingString("InstallPath", p, kRead);
   bool replace = true;
   if (util::UpperCaseAscii(p) != util::UpperCaseAscii(s))
     replace = ask(kInstallQuestionCaption, InstallPathQuestion(programDir, util::Cp1250ToUtf8(s)));
-  Restore<util::RegistryRoot> keepRoot(util::RegRoot);
+  util::Restore<util::RegistryRoot> keepRoot(util::RegRoot);
   // Both roots, as the tools of the maker look in either; with the settings files in use
   // both rounds write the same file.
   for (util::RegistryRoot root : {util::HKEY_CURRENT_USER, util::HKEY_LOCAL_MACHINE}) {

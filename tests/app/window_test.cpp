@@ -236,7 +236,7 @@ TEST_F(Window, EveryCommandOfLaterPartsSaysItIsNotAvailable) {
     EXPECT_EQ(messages_.boxes.size(), before + 1) << a->objectName().toStdString();
   }
   for (const auto& box : messages_.boxes) {
-    EXPECT_EQ(box.caption, kNotAvailableCaption);
+    EXPECT_EQ(box.caption, kProgramCaption);
     EXPECT_EQ(box.flags, ventor::resources::MB_ICONWARNING);
   }
 }
