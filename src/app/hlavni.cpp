@@ -346,8 +346,7 @@ QWidget* TFormVentor::BuildUserPage() {
   ProgressBarUser->hide();
   right->addWidget(ProgressBarUser);
   h->addWidget(PanelRightUser, 1);
-  page->layout()->addWidget(bExOpenFile);
-  bExOpenFile->hide();
+  h->addWidget(bExOpenFile);  // never shown: it only receives the deferred opening of a job
   return page;
 }
 
