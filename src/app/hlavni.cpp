@@ -1,11 +1,13 @@
 #include "app/hlavni.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -15,7 +17,6 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -307,8 +308,8 @@ QWidget* TFormVentor::BuildUserPage() {
                         QStyle::SP_BrowserReload);
   sbView = AddButton(buttons, "sbView", "Náhled", "Náhled vybrané sestavy", QStyle::SP_FileDialogContentsView);
   sbMail = AddButton(buttons, "sbMail", "", "Poslat tiskovou sestavu (e-mail) ve formátu PDF",
-                     QStyle::SP_DirLinkIcon);
-  sbMail->setIcon(QIcon(QStringLiteral(":/mail.svg")));
+                     QStyle::SP_DirLinkIcon);  // stands in when the program's pictures are not loaded
+  if (QFile::exists(QStringLiteral(":/mail.svg"))) sbMail->setIcon(QIcon(QStringLiteral(":/mail.svg")));
   sbMail->setIconSize(QSize(32, 32));
   sbChyby = AddButton(buttons, "sbChyby", "Chyby", "", QStyle::SP_MessageBoxWarning);
   buttons->addStretch(1);
