@@ -9,6 +9,7 @@
 // screenshots.sh runs this under Xvfb at 96 and 144 dpi.
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QPainter>
 #include <QProcess>
@@ -29,6 +30,9 @@
 #include "package/folders.h"
 #include "package/globals.h"
 #include "platform/locale.h"
+#include "resources/Form_Menu.h"
+#include "resources/U_Mess.h"
+#include "resources/menu_file.h"
 #include "resources/message_windows.h"
 #include "util/U_Registry.h"
 
@@ -72,6 +76,19 @@ const Shot kShots[] = {
      }},
     {"instance-not-answering", {},
      [](TFormVentor&) { app::AfterClaim(platform::SingleInstance::Claim::OtherNotAnswering); }},
+    {"progress", {},
+     [](TFormVentor&) {
+       resources::ShowMess2("Vytvoření náhledu", 100, 40);
+       for (int i = 0; i < 62; ++i) resources::StepMess();
+     }},
+    {"menu", {},
+     [](TFormVentor&) {
+       const resources::MenuSection m =
+           resources::LoadMenuSection("DeleteFile", package::Globals().resourceDir + "menu.src");
+       int value = 0;
+       std::string chosen;
+       resources::ShowMenu(0, 0, "", m.caption, m.items, value, chosen);
+     }},
 };
 
 // The picture of a top-level window with a plain title bar drawn above it, as there is no
@@ -92,7 +109,9 @@ QImage Picture(QWidget& w) {
   const QIcon icon = w.windowIcon();
   const int iconSize = static_cast<int>(16 * dpr);
   p.drawPixmap(static_cast<int>(4 * dpr), (bar - iconSize) / 2, icon.pixmap(iconSize, iconSize));
-  p.drawText(QRect(static_cast<int>(26 * dpr), 0, image.width(), bar), Qt::AlignVCenter, w.windowTitle());
+  // A title wider than the window is cut with an ellipsis, as window managers do.
+  const QRect title(static_cast<int>(26 * dpr), 0, image.width() - static_cast<int>(30 * dpr), bar);
+  p.drawText(title, Qt::AlignVCenter, p.fontMetrics().elidedText(w.windowTitle(), Qt::ElideRight, title.width()));
   p.drawPixmap(0, bar, body);
   return image;
 }
@@ -144,10 +163,12 @@ int main(int argc, char** argv) {
       failed += !Save(*window, file);
       continue;
     }
-    bool taken = false;
+    bool taken = false, opened = false;
     std::function<void()> poll = [&] {
+      // A dialog is pictured inside its own event loop; a window that does not wait (the
+      // progress window) once the work that fills it has returned.
       QWidget* modal = QApplication::activeModalWidget();
-      if (!modal) {
+      if (!modal || (!qobject_cast<QDialog*>(modal) && !opened)) {
         QTimer::singleShot(20, poll);
         return;
       }
@@ -158,8 +179,10 @@ int main(int argc, char** argv) {
     };
     QTimer::singleShot(0, poll);
     shot.open(*window);
+    opened = true;
     if (!QTest::qWaitFor([&] { return taken; }, 5000)) std::fprintf(stderr, "%s: no window\n", shot.name);
     failed += !taken;
+    resources::CloseMess();  // a progress window is not closed by Esc
   }
   return failed == 0 ? 0 : 1;
 }

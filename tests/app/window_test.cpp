@@ -54,9 +54,10 @@ class UrlRecorder : public QObject {
   void open(const QUrl& url) { urls.push_back(url.toString().toStdString()); }
 };
 
-// Runs act on the modal window once it is shown (the caller then opens it).
+// Runs act on the modal window once it is up. The commands run queued, as after a menu
+// closes, so the window may come up one event later than the call that asks for it.
 void WhenModal(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act] {
+  QTimer::singleShot(0, qApp, [act] {
     if (QWidget* modal = QApplication::activeModalWidget()) {
       act(modal);
       return;
@@ -65,7 +66,10 @@ void WhenModal(std::function<void(QWidget*)> act) {
   });
 }
 
-void PressEsc(QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }
+void PressEsc(QWidget* w) {
+  ASSERT_NE(w, nullptr) << "no window came up";
+  QTest::keyClick(w, Qt::Key_Escape);
+}
 
 // Counts the requests to end the program.
 class RecordingApplication : public package::Application {
@@ -392,6 +396,7 @@ TEST_F(Window, ErrorsCommandShowsTheLoadErrors) {
   w->MarkErrorsCommands();
   std::string caption, text;
   WhenModal([&](QWidget* modal) {
+    ASSERT_NE(modal, nullptr);
     caption = modal->windowTitle().toStdString();
     if (auto* memo = modal->findChild<QPlainTextEdit*>()) text = memo->toPlainText().toStdString();
     PressEsc(modal);
@@ -405,6 +410,7 @@ TEST_F(Window, DialogsOpenFromTheMenu) {
   auto w = Start({});
   std::vector<std::string> shown;
   auto record = [&](QWidget* modal) {
+    ASSERT_NE(modal, nullptr);
     shown.push_back(modal->objectName().toStdString());
     if (modal->objectName() == "FormAboutComputer")
       if (auto* tmp = modal->findChild<QLabel*>(QStringLiteral("TmpWin"))) shown.push_back(tmp->text().toStdString());
