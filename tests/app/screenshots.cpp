@@ -30,6 +30,8 @@
 #include "package/folders.h"
 #include "package/globals.h"
 #include "platform/locale.h"
+#include "resources/E_Message.h"
+#include "resources/Form_MemoRead.h"
 #include "resources/Form_Menu.h"
 #include "resources/U_Mess.h"
 #include "resources/menu_file.h"
@@ -76,6 +78,15 @@ const Shot kShots[] = {
      }},
     {"instance-not-answering", {},
      [](TFormVentor&) { app::AfterClaim(platform::SingleInstance::Claim::OtherNotAnswering); }},
+    {"message-box", {},
+     [](TFormVentor&) { resources::ShowMessageKey("NoFile", {"faktura_2024_0815.brex"}, resources::MB_ICONWARNING); }},
+    {"memo-read", {},
+     [](TFormVentor& w) {
+       resources::ShowMemoRead(w.x() + 5, w.y() + 20, QStringLiteral("Seznam chyb"),
+                               QStringLiteral("POLOZKY: pole CENA, hodnota \"12a\" není číslo\r\n"
+                                              "POLOZKY: pole MNOZSTVI, hodnota \"1,5,0\" není číslo\r\n"
+                                              "HLAVICKA: pole DATUM, hodnota \"31.02.2024\" není datum\r\n"));
+     }},
     {"progress", {},
      [](TFormVentor&) {
        resources::ShowMess2("Vytvoření náhledu", 100, 40);
