@@ -82,9 +82,9 @@ std::vector<ListEntry> ListEntries(const std::vector<std::string>& lines, bool p
 
 bool StartConversion(ConversionView& view, const std::string& outSub) {
   ProgramState& g = Globals();
-  const std::optional<std::string> folder = OutputFolder(g.programDir, outSub);
+  const std::optional<std::string> folder = OutputFolder(g.dataDir, outSub);
   if (!folder || (!util::DirectoryExists(*folder) && !util::ForceDirectories(*folder))) {
-    resources::ShowMessageKey("NoCreateDir", {util::Utf8ToCp1250(folder ? *folder : g.programDir + outSub)},
+    resources::ShowMessageKey("NoCreateDir", {util::Utf8ToCp1250(folder ? *folder : g.dataDir + outSub)},
                               resources::MB_ICONWARNING);
     view.HideInfo();
     return false;

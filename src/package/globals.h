@@ -54,15 +54,23 @@ struct ProgramState {
   std::string resourceDir;  // program folder + "SOURCEVENTOR/"
   std::string packageDir;   // program folder + "brex/"
   std::string settingsDir;  // program folder + "reg/"
-  // The command-line switches "/MOJE" and "/ERRORS" of this run, and the author mode.
+  // Where PDF output folders are made: the program folder, or the user's data folder when
+  // the program folder is not writable.
+  std::string dataDir;
+  // The command-line switches "/MOJE", "/ERRORS" and "/MEM" of this run, and the author mode.
   bool PrivateMode = false;
   bool StartedPrivate = false;
   bool ErrorsSwitch = false;
+  bool ShowFreeMemory = false;
   // The preview choices of the preview-settings dialog: page thumbnails, a maximised window,
   // and the page view (0 many pages, 1 page width, 2 whole page).
   bool PreviewThumbnails = false;
   bool PreviewMaximized = false;
   int PagesChoice = 1;
+  // The delete choices of the same dialog: ask first, one package at a time, or by date.
+  bool DeleteAsk = false;
+  bool DeleteOne = true;
+  bool DeleteByDate = false;
   // The alias of the database; after the first restart the temporary package folder's path.
   std::string currentAlias = kDefaultAlias;
   // The session the package tables are created and opened under; set by OpenDatabase.

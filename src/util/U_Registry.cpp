@@ -4,6 +4,7 @@
 
 #include "util/U_String.h"
 #include "util/cp1250.h"
+#include "util/restore.h"
 #include "util/text_file.h"
 
 namespace ventor::util {
@@ -71,20 +72,6 @@ class RegKey {
   RegistryRoot root_;
   std::string key_;
   bool open_ = false;
-};
-
-// Puts a variable back when the scope ends, also through an exception.
-template <typename T>
-class Restore {
- public:
-  explicit Restore(T& var) : var_(var), kept_(var) {}
-  ~Restore() { var_ = kept_; }
-  Restore(const Restore&) = delete;
-  Restore& operator=(const Restore&) = delete;
-
- private:
-  T& var_;
-  T kept_;
 };
 
 std::string CurrentKey() { return RegBaseKey + RegProgramKey + RegSection; }

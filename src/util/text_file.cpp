@@ -32,6 +32,19 @@ bool ForceDirectories(const std::string& path) {
   return DirectoryExists(path);
 }
 
+bool OwnPrivateFolder(const std::string& path) {
+  if (path.empty()) return false;
+  ::mkdir(path.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+  if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+bool IsWritableFolder(const std::string& path) {
+  return DirectoryExists(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 std::string ReadFileBytes(const std::string& path) {
   // Without blocking: a pipe of that name must not wait for a writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -24,6 +24,12 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Creates the folder and any missing parents; false when it cannot.
 bool ForceDirectories(const std::string& path);
+// A folder of this user alone, in a place other users may write to: created with mode 0700
+// when missing, and accepted only when it is a real folder (no symbolic link) owned by the
+// user that no one else may enter; a folder of ours with wider rights is narrowed to 0700.
+bool OwnPrivateFolder(const std::string& path);
+// True when the user may create files in the folder (it exists and is writable).
+bool IsWritableFolder(const std::string& path);
 
 // The file's bytes; throws FileError when it cannot be read (a missing file included), when
 // it is no regular file (a pipe or a device could give bytes without end) and when it does not

@@ -41,11 +41,49 @@ TEST(Folders, ProgramFolderFromTheOptionTheEnvironmentOrTheExecutable) {
   EXPECT_EQ(ResolveProgramDir(), "/srv/env/");
   EXPECT_EQ(ResolveProgramDir("/srv/home/"), "/srv/home/");
   unsetenv("VENTOR_HOME");
-  const std::string exeDir = ResolveProgramDir();
-  EXPECT_TRUE(ventor::util::FileExists(exeDir + "package_tests")) << exeDir;
+  // A program of the build tree works on the repository's shipped home.
+  EXPECT_EQ(ResolveProgramDir(), std::string(VENTOR_SOURCE_DIR) + "/home/");
   const std::string relative = ResolveProgramDir("rel");
   EXPECT_EQ(relative.front(), '/');
   EXPECT_TRUE(relative.ends_with("/rel/"));
+}
+
+TEST(Folders, DefaultHomeOfAnExecutable) {
+  ventor::test::TempDir dir;
+  // A folder holding the resources is a home of its own, wherever it is.
+  ventor::util::ForceDirectories(dir / "bin/SOURCEVENTOR");
+  EXPECT_EQ(DefaultProgramDir(dir / "bin"), dir / "bin/");
+  // Installed: the data folder of the program's prefix.
+  ventor::util::ForceDirectories(dir / "usr/bin");
+  ventor::util::ForceDirectories(dir / "usr/share/ventor/SOURCEVENTOR");
+  EXPECT_EQ(DefaultProgramDir(dir / "usr/bin/"), dir / "usr/share/ventor/");
+  // Neither: the executable's folder.
+  ventor::util::ForceDirectories(dir / "elsewhere");
+  EXPECT_EQ(DefaultProgramDir(dir / "elsewhere/"), dir / "elsewhere/");
+}
+
+TEST(Folders, AProgramFolderTheUserCannotWriteSendsTheUsersFilesToTheirFolders) {
+  ventor::test::TempDir user;
+  const char* names[] = {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+  std::string saved[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* v = getenv(names[i]);
+    saved[i] = v ? v : "";
+  }
+  setenv("XDG_CACHE_HOME", (user / "cache").c_str(), 1);
+  setenv("XDG_DATA_HOME", (user / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (user / "config").c_str(), 1);
+  const FolderLayout f = MakeFolderLayout("/usr/share/ventor", false, "1ABC2DEF", false);
+  for (int i = 0; i < 3; ++i) {
+    if (saved[i].empty()) unsetenv(names[i]);
+    else setenv(names[i], saved[i].c_str(), 1);
+  }
+  EXPECT_EQ(f.resourceDir, "/usr/share/ventor/SOURCEVENTOR/");
+  EXPECT_EQ(f.dataDir, user / "data/ventor/");
+  EXPECT_EQ(f.packageDir, user / "data/ventor/brex/");
+  EXPECT_EQ(f.settingsDir, user / "config/ventor/reg/");
+  EXPECT_EQ(f.tempPackageDir, user / "cache/DUNO/brex_tmp/");
+  EXPECT_EQ(f.engineDir, user / "cache/DUNO/tmp/ventor/1ABC2DEF/");
 }
 
 TEST(Folders, LayOutAndCreateTheWorkingFolders) {
