@@ -11,7 +11,9 @@
 #include "app/AboutComputer.h"
 #include "app/Form_SetVentor.h"
 #include "app/hlavni.h"
+#include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
+#include "package/dm_fr.h"
 #include "package/folders.h"
 #include "package/globals.h"
 #include "platform/locale.h"
@@ -83,11 +85,18 @@ int RunVentor(int argc, char** argv) {
   package::SetApplication(&application);
 
   package::TdmFFdatabase database;
+  package::TdmFR fr;
+  package::TdmFF pool{database};
+  // The preview window replaces this when it is built; until then a load of type 1 only notes it.
+  package::HeadlessPreviewPresenter preview;
   StartContext context;
   context.layout = package::FolderLayoutFor(programDir);
   context.arguments = arguments.all;
   context.packages = arguments.packages;
   context.database = &database;
+  context.pool = &pool;
+  context.fr = &fr;
+  context.preview = &preview;
   TFormVentor form(context);
   TFormAbout about(&form);
   TFormSetVentor settings(&form);

@@ -103,6 +103,8 @@ std::string NotAvailableText(const std::string& command) {
 }
 
 TFormVentor::TFormVentor(StartContext context, QWidget* parent) : QMainWindow(parent), context_(std::move(context)) {
+  if (context_.database && context_.pool && context_.fr && context_.preview)
+    loader_.emplace(package::LoaderContext{*context_.database, *context_.pool, *context_.fr, *context_.preview, *this});
   setObjectName(QStringLiteral("FormVentor"));
   setWindowTitle(QStringLiteral("Tiskový manažer Ventor"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,10 @@ class QToolButton;
 class QWidget;
 
 namespace ventor::package {
+class TdmFF;
 class TdmFFdatabase;
+class TdmFR;
+class PreviewPresenter;
 }
 
 namespace ventor::app {
@@ -50,7 +54,12 @@ struct StartContext {
   package::FolderLayout layout;
   std::vector<std::string> arguments;  // every argument of the run, for ParseCommandLine
   std::vector<std::string> packages;   // packages named on the command line
+  // The data modules of the run (the database, the dataset pool, the report object) and the
+  // preview that loads of type 1 open; the loads of the window need all four.
   package::TdmFFdatabase* database = nullptr;
+  package::TdmFF* pool = nullptr;
+  package::TdmFR* fr = nullptr;
+  package::PreviewPresenter* preview = nullptr;
   // The screen's resolution as the fonts see it (GetScreenDpi); 0: ask the screen.
   int screenDpi = 0;
 };
@@ -72,6 +81,9 @@ class TFormVentor : public QMainWindow, public package::LoaderHost {
   void ResetErrorsCommands() override;
   void MarkErrorsCommands() override;
   std::string SelectedReportItem() const override;
+
+  // What the window's package loads work with; null when the run has no data modules.
+  package::LoaderContext* Loader() { return loader_ ? &*loader_ : nullptr; }
 
   const WindowSettings& storedSettings() const { return stored_; }
   bool activated() const { return activated_; }
@@ -172,6 +184,7 @@ class TFormVentor : public QMainWindow, public package::LoaderHost {
   bool LoadCatalogue(bool selectLast);
 
   StartContext context_;
+  std::optional<package::LoaderContext> loader_;
   WindowSettings stored_;
   TFormAbout* about_ = nullptr;
   TFormSetVentor* settings_ = nullptr;
