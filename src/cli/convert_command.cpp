@@ -2,7 +2,7 @@
 // as the PDF conversion commands of the job notices do, serially or by worker processes.
 //
 // A parallel list conversion starts N workers (this program with --worker), each with a
-// temporary package folder and a database of its own. The parent hands out the list's line
+// temporary package folder and a database of its own, as every process has. The parent hands out the list's line
 // numbers one at a time over a worker's standard input and reads back "number 1" (converted)
 // or "number 0" on its standard output; each worker converts its lines exactly as the serial
 // loop does, so the PDFs are the same.
@@ -26,6 +26,7 @@
 #include "resources/presenter.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
+#include "util/temporaries.h"
 #include "util/text_file.h"
 
 extern char** environ;
@@ -99,6 +100,7 @@ int ConvertOne(Program& program, const Options& o) {
     return kExitUsage;
   }
   target.outputDir = util::ExtractFilePath(out);
+  util::RemoveStaleTemporaries(target.outputDir);
   target.fileName = util::ExtractFileName(out);
   target.ownerPassword = o.ownerPassword.value_or("");
   target.userPassword = o.userPassword.value_or("");
@@ -300,12 +302,6 @@ int RunConvertWorker(Program& program, const Options& o) {
   resources::SetProgressPresenter(&quiet);
   if (o.list.empty() || !o.outSubfolder || !package::StartConversion(view, *o.outSubfolder)) return kExitUsage;
 
-  // A temporary package folder and a database of this worker's own.
-  package::ProgramState& g = package::Globals();
-  std::string tmpl = g.packageTempDir + "worker-XXXXXX";
-  if (!::mkdtemp(tmpl.data())) return kExitFailed;
-  g.packageTempDir = tmpl + "/";
-
   int status = kExitOk;
   try {
     const std::vector<std::string> lines = util::ReadLines(o.list);
@@ -330,9 +326,7 @@ int RunConvertWorker(Program& program, const Options& o) {
     resources::CurrentMessagePresenter().ShowBox("Ventor", e.what(), resources::MB_ICONERROR | resources::MB_OK);
     status = kExitFailed;
   }
-  program.database.CloseDatabase(g.currentAlias);
-  std::error_code ec;
-  std::filesystem::remove_all(g.packageTempDir, ec);
+  program.database.CloseDatabase(package::Globals().currentAlias);
   return status;
 }
 

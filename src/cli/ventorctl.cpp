@@ -60,6 +60,14 @@ int main(int argc, char** argv) {
     return cli::kExitFailed;
   }
 
+  // This process's loads own their tables and templates (see folders.h).
+  package::TempPackageFolderClaim tempFolder(false);
+  if (!tempFolder.ok()) {
+    resources::ShowMessageKey("NoCreateDir", {util::Utf8ToCp1250(package::Globals().packageTempDir)},
+                              resources::MB_ICONWARNING);
+    return cli::kExitFailed;
+  }
+
   cli::Program program;
   if (options->command == "inspect") return cli::RunInspect(program, *options);
   if (options->worker) return cli::RunConvertWorker(program, *options);

@@ -7,6 +7,7 @@
 #include "resources/presenter.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
+#include "util/temporaries.h"
 #include "util/text_file.h"
 
 namespace ventor::package {
@@ -90,6 +91,8 @@ bool StartConversion(ConversionView& view, const std::string& outSub) {
     return false;
   }
   g.pdfTarget.outputDir = *folder;
+  // Half-written PDFs of conversions that were killed go before new ones are written.
+  util::RemoveStaleTemporaries(*folder);
   view.ShowInfo(kConvertingText);
   return true;
 }

@@ -1,16 +1,20 @@
 #include "package/folders.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "package/globals.h"
 #include "platform/volume.h"
 #include "resources/E_Message.h"
+#include "util/temporaries.h"
 #include "util/text_file.h"
 
 namespace ventor::package {
@@ -114,6 +118,44 @@ std::string CreateWorkFolders() {
   for (const std::string* dir : {&g.tempPackageDir, &g.engineDir})
     if (!util::DirectoryExists(*dir) && !util::ForceDirectories(*dir)) return *dir;
   return {};
+}
+
+TempPackageFolderClaim::TempPackageFolderClaim(bool shared) {
+  ProgramState& g = Globals();
+  const std::string base = g.packageTempDir;
+  if (base.empty()) return;
+  util::RemoveStaleTemporaries(base);
+  if (shared) {
+    lockFd_ = ::open((base + ".ventor.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd_ >= 0 && ::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
+      folder_ = base;
+      return;
+    }
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+  }
+  const std::string own = util::TemporaryNameIn(base);
+  if (util::CreateTemporaryFolder(own) != 0) return;
+  folder_ = own + "/";
+  own_ = true;
+  g.packageTempDir = g.tempPackageDir = folder_;
+  g.ownPackageTempDir = true;
+}
+
+TempPackageFolderClaim::~TempPackageFolderClaim() {
+  if (lockFd_ >= 0) ::close(lockFd_);
+  if (!own_) return;
+  ProgramState& g = Globals();
+  util::RemoveTemporary(folder_.substr(0, folder_.size() - 1));
+  const std::string base = util::ExtractFilePath(folder_.substr(0, folder_.size() - 1));
+  if (g.packageTempDir == folder_) g.packageTempDir = base;
+  if (g.tempPackageDir == folder_) g.tempPackageDir = base;
+  g.ownPackageTempDir = false;
+}
+
+void EmptyOwnFolder(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) std::filesystem::remove_all(entry.path(), ec);
 }
 
 bool StaysInside(const std::string& relativePath) {

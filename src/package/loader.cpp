@@ -8,6 +8,7 @@
 #include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
 #include "package/dm_fr.h"
+#include "package/folders.h"
 #include "package/globals.h"
 #include "resources/E_Message.h"
 #include "resources/presenter.h"
@@ -166,6 +167,8 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
   bool datasetsOpen = false;
   try {
     g.tempPackageDir = g.packageTempDir;
+    // A folder of this process's own holds nothing of an earlier load that this one needs.
+    if (g.ownPackageTempDir) EmptyOwnFolder(g.tempPackageDir);
     ctx.database.RestartDatabase();
 
     // The package's text is needed until its data area is stored, not during the fill.

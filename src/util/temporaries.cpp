@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -62,6 +63,20 @@ void RemovePath(const std::string& path) {
   }
 }
 
+// A killed process stays a zombie until its parent (or init) takes note: it has ended too.
+bool ProcessRuns(pid_t pid) {
+  if (::kill(pid, 0) != 0) return errno != ESRCH;
+  char path[32], stat[512] = {};
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+  ::close(fd);
+  // "pid (name) state ...": the name may hold anything, the state follows its last ')'.
+  const char* close = n > 0 ? std::strrchr(stat, ')') : nullptr;
+  return !(close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X'));
+}
+
 }  // namespace
 
 std::string TemporaryNameIn(const std::string& dir) {
@@ -88,7 +103,7 @@ bool IsStaleTemporaryName(std::string_view name) {
   uint32_t host, pid;
   if (!IsTemporaryName(name) || !ParseHex(name.substr(4, 8), host) || !ParseHex(name.substr(12, 8), pid)) return false;
   if (host != HostTag() || pid == static_cast<uint32_t>(::getpid()) || pid == 0 || pid > INT32_MAX) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  return !ProcessRuns(static_cast<pid_t>(pid));
 }
 
 int RemoveStaleTemporaries(const std::string& dir) {

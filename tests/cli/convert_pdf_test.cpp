@@ -26,9 +26,9 @@ TEST_F(ConvertPdfTest, WorkedExampleUnderCzechFormats) {
   for (const char* part : {"Faktura", "Doklad č. 2024/0012", "Datum vystavení: 15.03.2024", "Konzultace", "(2 hodiny)",
                            "Cestovné", "1 500,00 Kč", "350,50 Kč", "Celkem: 1 850,50 Kč", "Strana 1 z 1"})
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
-  // The template file of the load ends with the template's last line.
-  const std::string tmpl = ventor::test::TempDir::Read(home_ / "brex_tmp/faktura.fr3");
-  EXPECT_TRUE(tmpl.ends_with("</TfrxReport>\r\n"));
+  // The load's tables and template were its own: nothing of them stays in the temporary
+  // package folder.
+  EXPECT_TRUE(std::filesystem::is_empty(home_ / "brex_tmp"));
 }
 
 TEST_F(ConvertPdfTest, OtherFormatsThroughTheSameLoad) {

@@ -330,6 +330,29 @@ TEST_F(LoaderTest, TwoLoadsInARowStartFromAnEmptyPool) {
   EXPECT_EQ(TableRows("JINA").size(), 1u);
 }
 
+TEST_F(LoaderTest, AFolderOfTheProcessesOwnHoldsOnlyTheLoadInHand) {
+  // The window's folder keeps the tables of earlier loads; a folder of a process's own starts
+  // every load empty.
+  const std::string other = "[TableName]JINA\n[FR3]\n<?xml version=\"1.0\"?>\n<TfrxReport/>\n[end_fr3]\n"
+                            "[STRUCTURETABLE]JINA\nFIELD=A,FFTINT32,10,0,F,x\n[DATAAREA]\n";
+  ASSERT_EQ(Load(WritePackage("a.brex", Fixture("worked_example.brex"))).result, Result::Ok);
+  ASSERT_EQ(Load(WritePackage("b.brex", other)).result, Result::Ok);
+  EXPECT_TRUE(util::FileExists(Globals().tempPackageDir + "HLAVICKA.FF2"));
+  {
+    TempPackageFolderClaim own(false);
+    ASSERT_TRUE(own.own());
+    ASSERT_EQ(Load("a.brex").result, Result::Ok);
+    EXPECT_TRUE(util::FileExists(Globals().tempPackageDir + "HLAVICKA.FF2"));
+    ASSERT_EQ(Load("b.brex").result, Result::Ok);
+    EXPECT_TRUE(util::FileExists(Globals().tempPackageDir + "JINA.FF2"));
+    EXPECT_TRUE(util::FileExists(Globals().tempPackageDir + "b.fr3"));
+    EXPECT_FALSE(util::FileExists(Globals().tempPackageDir + "HLAVICKA.FF2"));
+    EXPECT_FALSE(util::FileExists(Globals().tempPackageDir + "a.fr3"));
+    EXPECT_EQ(TableRows("JINA").size(), 1u);
+  }
+  EXPECT_EQ(Globals().tempPackageDir, home_ / "brex_tmp/");
+}
+
 TEST_F(LoaderTest, PreviewShowsThePreparedReportThroughThePresenter) {
   const std::string name = WritePackage("f.brex", Fixture("worked_example.brex"));
   Globals().PagesChoice = 0;

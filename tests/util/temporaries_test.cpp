@@ -88,6 +88,16 @@ TEST(Temporaries, StaleOnesOfEndedProcessesOfThisComputerAreRemoved) {
   EXPECT_EQ(RemoveStaleTemporaries(dir / "missing"), 0);
 }
 
+TEST(Temporaries, AKilledProcessNotYetTakenNoteOfHasEnded) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  // Waits for the end without taking note: the child stays a zombie.
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+  EXPECT_TRUE(IsStaleTemporaryName(NameOf(TemporaryNameIn(""), pid)));
+  ::waitpid(pid, nullptr, 0);
+}
+
 TEST(Temporaries, RegisteredOnesGoWhenTheProcessIsStopped) {
   TempDir dir;
   // In a child, which ends as a stopped process does after the removal.
