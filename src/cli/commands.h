@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/console.h"
 #include "cli/options.h"
 #include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
@@ -23,7 +24,7 @@ struct Program {
   package::TdmFF pool{database};
   package::TdmFR fr;
   package::HeadlessPreviewPresenter preview;
-  package::LoaderHost host;
+  ConsoleLoaderHost host;
   package::LoaderContext ctx{database, pool, fr, preview, host};
 };
 

@@ -102,6 +102,7 @@ int ConvertOne(Program& program, const Options& o) {
   target.outputDir = util::ExtractFilePath(out);
   util::RemoveStaleTemporaries(target.outputDir);
   target.fileName = util::ExtractFileName(out);
+  target.refuseDataErrors = o.strict;
   target.ownerPassword = o.ownerPassword.value_or("");
   target.userPassword = o.userPassword.value_or("");
   package::Globals().pdfTarget = target;
@@ -185,8 +186,10 @@ int ConvertListParallel(const Options& o, const std::vector<std::string>& lines,
 
   std::vector<std::string> args = {"ventorctl", "convert", "--worker", "--list", Absolute(o.list),
                                    "--out-subfolder", *o.outSubfolder, "--home", package::Globals().programDir,
-                                   "--locale", platform::ResolveLocale(o.locale).name().toStdString()};
+                                   "--locale", platform::ResolveLocale(o.locale).name().toStdString(),
+                                   "--package-locale", package::Globals().loadSettings.packageLocale};
   if (o.protectedList) args.push_back("--protected");
+  if (o.strict) args.push_back("--strict");
   std::vector<Worker> workers(static_cast<size_t>(std::min<int>(o.jobs, static_cast<int>(pending.size()))));
   for (Worker& w : workers) {
     if (!StartWorker(w, args)) {
@@ -256,6 +259,7 @@ int ConvertList(Program& program, const Options& o) {
     return kExitUsage;
   }
   ConsoleConversionView view;
+  package::Globals().pdfTarget.refuseDataErrors = o.strict;
   resources::NoProgress quiet;
   resources::ProgressPresenter* previous = resources::SetProgressPresenter(&quiet);
   const std::string list = Absolute(o.list);
@@ -301,6 +305,7 @@ int RunConvertWorker(Program& program, const Options& o) {
   resources::NoProgress quiet;
   resources::SetProgressPresenter(&quiet);
   if (o.list.empty() || !o.outSubfolder || !package::StartConversion(view, *o.outSubfolder)) return kExitUsage;
+  package::Globals().pdfTarget.refuseDataErrors = o.strict;
 
   int status = kExitOk;
   try {

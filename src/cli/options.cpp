@@ -74,6 +74,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (!value(o.home)) return std::nullopt;
     } else if (arg == "--locale") {
       if (!value(o.locale)) return std::nullopt;
+    } else if (arg == "--package-locale") {
+      if (!value(o.packageLocale)) return std::nullopt;
     } else if (arg == "-o" || arg == "--output") {
       if (!value(o.output)) return std::nullopt;
     } else if (arg == "--format") {
@@ -95,6 +97,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       }
     } else if (arg == "--protected") {
       o.protectedList = true;
+    } else if (arg == "--strict") {
+      o.strict = true;
     } else if (arg == "--worker") {
       o.worker = true;
     } else if (arg == "-h" || arg == "--help") {

@@ -9,8 +9,9 @@ namespace ventor::cli {
 
 struct Options {
   // Everywhere.
-  std::string home;    // --home DIR
-  std::string locale;  // --locale NAME
+  std::string home;           // --home DIR
+  std::string locale;         // --locale NAME
+  std::string packageLocale;  // --package-locale NAME
   std::string command;
   std::vector<std::string> positional;
   bool help = false, version = false;
@@ -23,6 +24,7 @@ struct Options {
   std::optional<std::string> outSubfolder;
   bool protectedList = false;
   int jobs = 1;               // -j N
+  bool strict = false;        // --strict: values that do not convert fail the package
   bool worker = false;        // a worker of a parallel list conversion (internal)
 };
 

@@ -17,9 +17,12 @@
 #include "cli/commands.h"
 #include "package/folders.h"
 #include "package/globals.h"
+#include "package/load_settings.h"
 #include "platform/locale.h"
+#include "platform/volume.h"
 #include "resources/E_Message.h"
 #include "resources/presenter.h"
+#include "util/U_Registry.h"
 #include "util/XFiles.h"
 #include "util/cp1250.h"
 
@@ -58,6 +61,17 @@ int main(int argc, char** argv) {
   if (const std::string failed = package::CreateWorkFolders(); !failed.empty()) {
     resources::ShowMessageKey("NoCreateDir", {util::Utf8ToCp1250(failed)}, resources::MB_ICONWARNING);
     return cli::kExitFailed;
+  }
+  // The settings of this computer in the program folder, as the window keeps them.
+  util::RegProgramKey = "\\Ventor";
+  util::InitSettingsFiles(package::Globals().programDir + package::kProgramFileName, platform::GetVolumeId('C', false));
+  std::vector<std::string> problems;
+  package::LoadSettings loadSettings = package::ReadLoadSettings(problems);
+  for (const std::string& p : problems) std::fprintf(stderr, "ventorctl: %s\n", p.c_str());
+  if (!options->packageLocale.empty()) loadSettings.packageLocale = options->packageLocale;
+  if (!package::ApplyLoadSettings(loadSettings, error)) {
+    std::fprintf(stderr, "ventorctl: %s\n", error.c_str());
+    return cli::kExitUsage;
   }
 
   // This process's loads own their tables and templates (see folders.h).

@@ -84,10 +84,10 @@ void AddLoadError(std::string line) { Globals().LoadErrors.push_back(std::move(l
 std::string LoadErrorLine(std::string_view tableName, std::string_view columnName) {
   static const std::string variable = util::Utf8ToCp1250("  proměnná: \"");
   std::string line = "Table: \"";
-  line += tableName;
+  line += util::Excerpt(tableName);
   line += '"';
   line += variable;
-  line += columnName;
+  line += util::Excerpt(columnName);
   line += "\"  ...neexistuje";
   return line;
 }
@@ -270,7 +270,7 @@ bool TdmFF::SetFieldText(db::Table& table, std::string_view columnName, std::str
   const int field = table.active() ? table.fieldIndex(util::Cp1250ToUtf8(columnName)) : -1;
   if (field >= 0 && table.inserting()) {
     const db::FieldType type = table.dictionary().fields()[static_cast<size_t>(field)].type;
-    if (auto v = FieldTextValue(type, value, util::Formats())) {
+    if (auto v = FieldTextValue(type, value, util::PackageFormats())) {
       try {
         table.setValue(field, std::move(*v));
         return true;
@@ -325,7 +325,7 @@ void TdmFF::LoadDataArea(const std::vector<std::string_view>& lines, const std::
   std::string reason;
   auto postRow = [&]() {
     if (current && current->table->inserting() && !PostRow(*current->table, &reason))
-      AddLoadError("Table: \"" + tableName + "\"  " + util::Utf8ToCp1250(reason));
+      AddLoadError("Table: \"" + util::Excerpt(tableName) + "\"  " + util::Utf8ToCp1250(reason));
   };
 
   ColumnLine column;

@@ -68,7 +68,8 @@ class TdmFF : public report::DataSetProvider {
   // window open. packageDir is where the files of "{C}path" lines are looked for first.
   void LoadDataArea(const std::vector<std::string_view>& lines, const std::string& packageDir);
 
-  // Assigns a column of the started row from text; on failure adds the load error line.
+  // Assigns a column of the started row from text, read in the package formats
+  // (util::PackageFormats()); on failure adds the load error line.
   static bool SetFieldText(db::Table& table, std::string_view columnName, std::string_view value,
                            std::string_view tableName);
   // Loads a column of the started row from a file (see the data area format).

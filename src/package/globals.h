@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/table.h"
+#include "package/load_settings.h"
 
 namespace ventor::package {
 
@@ -46,6 +47,8 @@ struct ExportTarget {
   std::string fileName;   // the PDF file name in it
   std::string ownerPassword, userPassword;
   ExportFormat format = ExportFormat::Pdf;
+  // Export nothing when a value of the data area did not convert (load errors).
+  bool refuseDataErrors = false;
 };
 
 struct ProgramState {
@@ -77,6 +80,8 @@ struct ProgramState {
   // every package load points it back here.
   std::string packageTempDir;
   bool ownPackageTempDir = false;
+  // What loads read besides the package (load_settings.h).
+  LoadSettings loadSettings;
   // What did not convert in the last data area, one line each, in code page 1250.
   std::vector<std::string> LoadErrors;
   // The tables of the loaded package, in the order they were created.

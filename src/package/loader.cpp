@@ -198,6 +198,15 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
     ctx.host.Repaint();
     ctx.pool.LoadDataArea(lines, dir);
     packageText.reset();
+    if (!g.LoadErrors.empty()) {
+      ctx.host.DataErrors(fileName, g.LoadErrors);
+      if ((type == kLoadPdf || type == kLoadPdfProtected) && g.pdfTarget.refuseDataErrors) {
+        out.result = Result::DataErrors;
+        out.error = fileName + ": " + kDataErrorsText;
+        resources::CurrentMessagePresenter().ShowBox("Ventor", out.error, resources::MB_ICONERROR | resources::MB_OK);
+        return out;
+      }
+    }
 
     // The template goes where the package's tables are: the temporary package folder of
     // this computer (also when the program folder is on the network).

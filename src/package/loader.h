@@ -50,6 +50,10 @@ class LoaderHost {
   virtual std::string SelectedReportItem() const { return {}; }
   // Plays a sound file without waiting.
   virtual void PlaySoundAsync(const std::string& /*file*/) {}
+  // The data area of the package (file name UTF-8) left load errors (code page 1250), told
+  // before the report is shown or exported; the window lists them on request, a console
+  // tells them at once.
+  virtual void DataErrors(const std::string& /*fileName*/, const std::vector<std::string>& /*loadErrors*/) {}
 };
 
 // The modules a load works with; all of them live for the whole run.
@@ -98,8 +102,12 @@ std::string TemplateFileName(const std::string& packageFileName);
 // The fault's text when a package needs more memory than the computer gives.
 inline constexpr const char* kNoMemoryText = "na zpracování balíčku nestačí paměť počítače";
 
+// The fault's text when an export was to be refused for load errors (ExportTarget).
+inline constexpr const char* kDataErrorsText = "nepřevedeno, protože některé hodnoty z dat balíčku nelze načíst";
+
 struct LoadOutcome {
-  enum class Result { Ok, NoFile, NoFr3, NoStructure, Error };
+  // DataErrors: an export refused because the data area left load errors.
+  enum class Result { Ok, NoFile, NoFr3, NoStructure, Error, DataErrors };
   Result result = Result::Error;
   // The fault's text (UTF-8) for Result::Error.
   std::string error;

@@ -34,7 +34,9 @@ TEST_F(ConcurrencyTest, TwentyConversionsAtOnceKeepTheirOwnData) {
   for (int n = 1; n <= kCount; ++n) WritePackage("f" + std::to_string(n) + ".brex", InvoiceNumbered(example, n));
 
   // All of them started before the first ends; each leaves its exit status beside its output.
-  std::string script = "cd " + ShellQuote(home_.path()) + " && unset VENTOR_HOME VENTOR_LOCALE; ";
+  std::string script = "cd " + ShellQuote(home_.path()) +
+                       " && unset VENTOR_HOME VENTOR_LOCALE VENTOR_PACKAGE_LOCALE VENTOR_FILE_FOLDERS WINEPREFIX"
+                       " && export VENTOR_REGISTRY_DIR=" + ShellQuote(out_ / "registry") + "; ";
   for (int n = 1; n <= kCount; ++n) {
     const std::string id = std::to_string(n);
     script += "( " + ShellQuote(VENTORCTL) + " --home " + ShellQuote(home_.path()) + " --locale cs_CZ convert f" + id +

@@ -31,6 +31,50 @@ TEST_F(ConvertPdfTest, WorkedExampleUnderCzechFormats) {
   EXPECT_TRUE(std::filesystem::is_empty(home_ / "brex_tmp"));
 }
 
+TEST_F(ConvertPdfTest, AnAmericanDeskReadsCzechPackages) {
+  // The desk's locale decides how the report shows values, never how the package is read.
+  CopyFixture("worked_example.brex", "faktura.brex");
+  environment_ = "LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8";
+  const RunResult r = Run({"convert", "faktura.brex"}, "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string text = PdfText(home_ / "brex/faktura.pdf");
+  EXPECT_NE(text.find("Datum vystavení: 3/15/2024"), std::string::npos) << text;
+  EXPECT_NE(text.find("1,850"), std::string::npos) << text;
+}
+
+TEST_F(ConvertPdfTest, ValuesThatDoNotConvertAreToldAndStrictRefusesThePackage) {
+  CopyFixture("worked_example.brex", "faktura.brex");
+  const RunResult r = Run({"--package-locale", "en_US", "convert", "faktura.brex"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("faktura.brex: hodnoty z dat balíčku, které se nepodařilo načíst (3; čísla a data se čtou ve "
+                       "formátech en_US, např. 1234.56 a 3/15/2024):\n"
+                       "  Table: \"HLAVICKA\"  proměnná: \"Datum\"  ...neexistuje\n"),
+            std::string::npos)
+      << r.err;
+
+  // --strict: the package counts as not converted, and no PDF replaces the old one; in a
+  // list the others still convert.
+  home_.Write("brex/faktura.pdf", "older PDF");
+  const RunResult strict = Run({"--package-locale", "en_US", "convert", "--strict", "faktura.brex"});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_NE(strict.err.find("nepřevedeno, protože některé hodnoty z dat balíčku nelze načíst"), std::string::npos)
+      << strict.err;
+  EXPECT_EQ(ventor::test::TempDir::Read(home_ / "brex/faktura.pdf"), "older PDF");
+  WritePackage("dobry.brex", "[TableName]A\n[FR3]\n<?xml version=\"1.0\"?>\n<TfrxReport/>\n[end_fr3]\n"
+                             "[STRUCTURETABLE]A\nFIELD=X,FFTINT32,10,0,F,x\n[DATAAREA]\n");
+  const std::string list = WriteList("seznam.txt", {"faktura", "dobry"});
+  for (const char* jobs : {"1", "2"}) {
+    const RunResult listed =
+        Run({"--package-locale", "en_US", "convert", "--strict", "--list", list, "--out-subfolder", "pdf", "-j", jobs});
+    EXPECT_EQ(listed.status, 1) << jobs;
+    EXPECT_NE(listed.err.find("faktura.brex: hodnoty z dat balíčku"), std::string::npos) << listed.err;
+    EXPECT_FALSE(ventor::util::FileExists(home_ / "pdf/faktura.pdf")) << jobs;
+    EXPECT_TRUE(ventor::util::FileExists(home_ / "pdf/dobry.pdf")) << jobs;
+  }
+  EXPECT_EQ(Run({"--package-locale", "xx_YY", "convert", "faktura.brex"}).status, 2);
+}
+
 TEST_F(ConvertPdfTest, OtherFormatsThroughTheSameLoad) {
   CopyFixture("worked_example.brex", "f.brex");
   for (const char* format : {"txt", "csv", "html", "png", "jpeg"}) {

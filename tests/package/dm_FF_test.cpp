@@ -201,7 +201,7 @@ FIELD=BA,FFTBYTEARRAY,2,0,F,x
   }
 }
 
-TEST_F(DataAreaTest, DecimalsFollowTheProcessWideFormats) {
+TEST_F(DataAreaTest, ValuesAreReadInThePackageFormatsWhateverTheDisplayFormats) {
   const char* package = R"([STRUCTURETABLE]T
 FIELD=Cena,FFTCURRENCY,12,2,F,x
 [DATAAREA]
@@ -214,7 +214,14 @@ FIELD=Cena,FFTCURRENCY,12,2,F,x
   EXPECT_EQ(Errors(), std::vector<std::string>{"Table: \"T\"  proměnná: \"Cena\"  ...neexistuje"});
   EXPECT_EQ(Rows(*pool_.find("T")), (std::vector<std::vector<Value>>{{report::Currency{125000}}, {Value()}}));
 
+  // An American desk reads the Czech package as a Czech one.
   util::Formats() = *util::BuiltinFormats("en_US");
+  Load(package);
+  EXPECT_EQ(Rows(*pool_.find("T")), (std::vector<std::vector<Value>>{{report::Currency{125000}}, {Value()}}));
+
+  // A source that writes American formats, named in the settings.
+  util::Formats() = util::CzechFormats();
+  util::PackageFormats() = *util::BuiltinFormats("en_US");
   Load(package);
   EXPECT_EQ(Errors(), std::vector<std::string>{"Table: \"T\"  proměnná: \"Cena\"  ...neexistuje"});
   EXPECT_EQ(Rows(*pool_.find("T")), (std::vector<std::vector<Value>>{{Value()}, {report::Currency{125000}}}));
