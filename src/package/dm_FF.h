@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "db/table.h"
+#include "package/file_reference.h"
 #include "package/table_dataset.h"
 #include "report/dataset.h"
 #include "util/formats.h"
@@ -72,9 +73,11 @@ class TdmFF : public report::DataSetProvider {
   // (util::PackageFormats()); on failure adds the load error line.
   static bool SetFieldText(db::Table& table, std::string_view columnName, std::string_view value,
                            std::string_view tableName);
-  // Loads a column of the started row from a file (see the data area format).
+  // Loads a column of the started row from a file (see the data area format), when the file
+  // lies where the roots allow (file_reference.h); a refused file is a load error that names
+  // the column and the path.
   static void LoadFieldFromFile(db::Table& table, std::string_view columnName, std::string_view text,
-                                std::string_view tableName, const std::string& packageDir);
+                                std::string_view tableName, const FileReferenceRoots& roots);
   // Opens the table and starts a row; false on any error.
   static bool StartRow(db::Table& table);
   // Stores the started row; false (with the reason, UTF-8, in *why) when it was refused.

@@ -36,6 +36,10 @@ std::string ReadFileBytes(const std::string& path) {
   // Without blocking: a pipe of that name must not wait for a writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw FileError("Nelze otevřít soubor " + path + ": " + SystemErrorText(errno));
+  return ReadOpenFile(fd, path);
+}
+
+std::string ReadOpenFile(int fd, const std::string& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     // A pipe, device or folder could give bytes without end, or none ever.

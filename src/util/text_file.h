@@ -29,6 +29,8 @@ bool ForceDirectories(const std::string& path);
 // it is no regular file (a pipe or a device could give bytes without end) and when it does not
 // fit into memory.
 std::string ReadFileBytes(const std::string& path);
+// The same for a file open on fd (read from its start), which it closes.
+std::string ReadOpenFile(int fd, const std::string& path);
 
 // Splits text into lines at CR LF, LF or CR. A line end at the very end adds no empty line.
 std::vector<std::string> SplitLines(std::string_view text);

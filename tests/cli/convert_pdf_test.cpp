@@ -75,6 +75,35 @@ TEST_F(ConvertPdfTest, ValuesThatDoNotConvertAreToldAndStrictRefusesThePackage) 
   EXPECT_EQ(Run({"--package-locale", "xx_YY", "convert", "faktura.brex"}).status, 2);
 }
 
+TEST_F(ConvertPdfTest, FileReferencesReadOnlyAllowedFiles) {
+  // A note loaded from a file of the package folder prints; files elsewhere never reach the
+  // document, and the conversion says which column asked for which path.
+  home_.Write("brex/poznamka.txt", ventor::util::Utf8ToCp1250("Děkujeme za objednávku"));
+  WritePackage("p.brex",
+               "[TableName]T\n[FR3]\n<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+               "<TfrxReport Version=\"4.7.71\"><TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">\n"
+               "<TfrxMasterData Name=\"D\" Height=\"20\" Top=\"10\" Width=\"718\" DataSetName=\"T\">\n"
+               "<TfrxMemoView Name=\"M\" Width=\"700\" Height=\"19\" StretchMode=\"smMaxHeight\" "
+               "Text=\"[T.&#34;N&#34;]: [T.&#34;Pozn&#34;]\"/>\n"
+               "</TfrxMasterData></TfrxReportPage></TfrxReport>\n[end_fr3]\n"
+               "[STRUCTURETABLE]T\nFIELD=N,FFTINT32,10,0,F,x\nFIELD=Pozn,FFTBLOBMEMO,0,0,F,x\n[DATAAREA]\n"
+               "[TABLE]<T>\n<N>1\n{Pozn}poznamka.txt\n"
+               "[TABLE]<T>\n<N>2\n{Pozn}/etc/passwd\n"
+               "[TABLE]<T>\n<N>3\n{Pozn}..\\..\\..\\..\\..\\..\\etc\\passwd\n"
+               "[TABLE]<T>\n<N>4\n{Pozn}/proc/self/environ\n");
+  environment_ = "HOME=" + ShellQuote(out_ / "domov");
+  const RunResult r = Run({"convert", "p.brex"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = PdfText(home_ / "brex/p.pdf");
+  EXPECT_NE(text.find("1: Děkujeme za objednávku"), std::string::npos) << text;
+  EXPECT_EQ(text.find("root:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("PATH="), std::string::npos) << text;
+  for (const char* refused : {"proměnná: \"Pozn\"  ...soubor „/etc/passwd“ leží mimo složky",
+                              "proměnná: \"Pozn\"  ...soubor „..\\..\\..\\..\\..\\..\\etc\\passwd“ leží mimo složky",
+                              "proměnná: \"Pozn\"  ...soubor „/proc/self/environ“ leží mimo složky"})
+    EXPECT_NE(r.err.find(refused), std::string::npos) << refused << "\n" << r.err;
+}
+
 TEST_F(ConvertPdfTest, OtherFormatsThroughTheSameLoad) {
   CopyFixture("worked_example.brex", "f.brex");
   for (const char* format : {"txt", "csv", "html", "png", "jpeg"}) {

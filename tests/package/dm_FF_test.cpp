@@ -306,6 +306,26 @@ FIELD=S,FFTSHORTSTRING,5,0,F,x
                                               {Value(), Value(), Value()}}));
 }
 
+TEST_F(DataAreaTest, FilesOutsideTheAllowedFoldersAreLoadErrorsNamingColumnAndPath) {
+  Load(R"([STRUCTURETABLE]T
+FIELD=Pozn,FFTBLOBMEMO,0,0,F,x
+[DATAAREA]
+[TABLE]<T>
+{Pozn}/etc/passwd
+[TABLE]<T>
+{Pozn}"..\..\..\etc\passwd"(X=1)
+[TABLE]<T>
+{Pozn}.
+)");
+  EXPECT_EQ(Errors(), (std::vector<std::string>{
+                          "Table: \"T\"  proměnná: \"Pozn\"  ...soubor „/etc/passwd“ leží mimo složky, ze kterých se "
+                          "smějí číst soubory (nastavení FileFolders)",
+                          "Table: \"T\"  proměnná: \"Pozn\"  ...soubor „..\\..\\..\\etc\\passwd“ leží mimo složky, ze "
+                          "kterých se smějí číst soubory (nastavení FileFolders)",
+                          "Table: \"T\"  proměnná: \"Pozn\"  ...soubor „.“ není obyčejný soubor"}));
+  EXPECT_EQ(Rows(*pool_.find("T")), (std::vector<std::vector<Value>>{{Value()}, {Value()}, {Value()}}));
+}
+
 TEST_F(DataAreaTest, ARefusedRowIsReportedAndLaterRowsAreStored) {
   Load(R"([STRUCTURETABLE]T
 FIELD=K,FFTINT32,10,0,F,x
