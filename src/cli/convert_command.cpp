@@ -75,7 +75,7 @@ std::string OutputName(const std::string& packageName, const std::string& extens
   return base + extension;
 }
 
-int ConvertOne(Program& program, const Options& o) {
+int ConvertOne(Program& program, Options o) {
   if (o.positional.size() != 1) {
     std::fprintf(stderr, "ventorctl: convert potřebuje právě jeden balíček, nebo --list.\n\n%s", UsageText());
     return kExitUsage;
@@ -86,11 +86,16 @@ int ConvertOne(Program& program, const Options& o) {
     std::fprintf(stderr, "ventorctl: neznámý formát %s (pdf, txt, csv, html, jpeg, png).\n", o.format.c_str());
     return kExitUsage;
   }
-  const bool protect = o.ownerPassword || o.userPassword;
-  if (protect && target.format != package::ExportFormat::Pdf) {
+  if ((o.ownerPassword || o.userPassword || !o.passwordFile.empty()) && target.format != package::ExportFormat::Pdf) {
     std::fprintf(stderr, "ventorctl: hesla lze použít jen pro PDF.\n");
     return kExitUsage;
   }
+  // Passwords given in the environment protect PDFs only.
+  if (std::string error; target.format == package::ExportFormat::Pdf && !ResolvePasswords(o, error)) {
+    std::fprintf(stderr, "ventorctl: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  const bool protect = o.ownerPassword || o.userPassword;
   const std::string package = ResolvePackagePath(o.positional[0]);
   const std::string dir = util::ExtractFilePath(package), name = util::ExtractFileName(package);
   const std::string out = o.output.empty() ? dir + OutputName(name, extension) : Absolute(o.output);
@@ -252,6 +257,7 @@ int ConvertListParallel(const Options& o, const std::vector<std::string>& lines,
 
 int ConvertList(Program& program, const Options& o) {
   if (!o.positional.empty() || !o.outSubfolder || !o.output.empty() || o.ownerPassword || o.userPassword ||
+      !o.passwordFile.empty() ||
       o.format != "pdf") {
     std::fprintf(stderr,
                  "ventorctl: convert --list potřebuje --out-subfolder a žádný balíček, -o, --format ani hesla.\n\n%s",

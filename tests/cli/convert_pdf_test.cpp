@@ -201,6 +201,73 @@ TEST_F(ConvertPdfTest, ProtectedSinglePackage) {
   EXPECT_EQ(Tool("pdfinfo -upw uzivatel " + ShellQuote(home_ / "brex/f.pdf")).status, 0);
 }
 
+TEST_F(ConvertPdfTest, PasswordsFollowTheRulesOfAes256AndAlwaysOpenTheirPdf) {
+  CopyFixture("worked_example.brex", "f.brex");
+  auto opens = [&](const std::string& pdf, const std::string& password) {
+    return Tool("qpdf --password=" + ShellQuote(password) + " --check " + ShellQuote(pdf)).status == 0;
+  };
+  std::string ascii127(127, 'a'), czech63, czech64;
+  for (int i = 0; i < 63; ++i) czech63 += "č";
+  czech64 = czech63 + "č";
+  for (const std::string& password : {ascii127, czech63}) {
+    const RunResult r = Run({"convert", "f.brex", "-o", home_ / "ok.pdf", "--user-password", password});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(opens(home_ / "ok.pdf", password)) << password.size();
+    EXPECT_FALSE(opens(home_ / "ok.pdf", "jine"));
+  }
+  // Too long for AES-256: refused, instead of a PDF that no password opens.
+  for (const std::string& password : {std::string(128, 'a'), czech64}) {
+    const RunResult r = Run({"convert", "f.brex", "-o", home_ / "dlouhe.pdf", "--owner-password", password});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Heslo PDF má 128 bajtů; šifrování AES-256 dovoluje nejvýše 127 bajtů"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(ventor::util::FileExists(home_ / "dlouhe.pdf"));
+  }
+  // In a protected list the others still convert.
+  CopyFixture("worked_example.brex", "g.brex");
+  const std::string list = WriteList("hesla.txt", {"f«" + czech64 + "»", "g‡" + czech63 + "†"});
+  const RunResult r = Run({"convert", "--list", list, "--out-subfolder", "pdf", "--protected"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(ventor::util::FileExists(home_ / "pdf/f.pdf"));
+  EXPECT_TRUE(opens(home_ / "pdf/g.pdf", czech63));
+}
+
+TEST_F(ConvertPdfTest, PasswordsFromAFileOrTheEnvironment) {
+  CopyFixture("worked_example.brex", "f.brex");
+  auto opens = [&](const std::string& pdf, const std::string& password) {
+    return Tool("qpdf --password=" + ShellQuote(password) + " --check " + ShellQuote(pdf)).status == 0;
+  };
+  const std::string file = out_.Write("hesla", "\xEF\xBB\xBFowner=majitel=1\r\nuser=čtenář\r\n");
+  RunResult r = Run({"convert", "f.brex", "-o", home_ / "a.pdf", "--password-file", file});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(opens(home_ / "a.pdf", "čtenář"));
+  EXPECT_EQ(Tool("pdfinfo -opw majitel=1 " + ShellQuote(home_ / "a.pdf")).status, 0);
+
+  environment_ = "VENTOR_USER_PASSWORD=zprostredi";
+  r = Run({"convert", "f.brex", "-o", home_ / "b.pdf"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(opens(home_ / "b.pdf", "zprostredi"));
+  EXPECT_FALSE(opens(home_ / "b.pdf", ""));
+  // An option is stronger than the environment.
+  r = Run({"convert", "f.brex", "-o", home_ / "c.pdf", "--user-password", "zvoleb"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(opens(home_ / "c.pdf", "zvoleb"));
+  environment_.clear();
+
+  // A file that holds anything else is refused without quoting it.
+  const std::string wrong = out_.Write("spatne", "tajneheslo\n");
+  r = Run({"convert", "f.brex", "-o", home_ / "d.pdf", "--password-file", wrong});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.find("tajneheslo"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("owner=HESLO a user=HESLO"), std::string::npos) << r.err;
+  EXPECT_EQ(Run({"convert", "f.brex", "--password-file", out_ / "chybi"}).status, 2);
+
+  const RunResult help = Run({"--help"});
+  EXPECT_NE(help.out.find("--password-file"), std::string::npos);
+  EXPECT_NE(help.out.find("VENTOR_OWNER_PASSWORD a VENTOR_USER_PASSWORD"), std::string::npos);
+  EXPECT_NE(help.out.find("vidí krátce po spuštění v seznamu procesů"), std::string::npos);
+}
+
 TEST_F(ConvertPdfTest, ParallelListGivesTheSamePdfsAsASerialRun) {
   std::vector<std::string> names;
   for (const char* f : {"worked_example.brex"}) {
