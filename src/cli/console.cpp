@@ -46,7 +46,7 @@ void ConsoleLoaderHost::DataErrors(const std::string& fileName, const std::vecto
   const util::FormatSettings& fs = util::PackageFormats();
   const std::string example = "1234" + std::string(1, fs.decimalSeparator) + "56 a " +
                               util::DateToStr(util::EncodeDate(2024, 3, 15), fs);
-  std::string text = fileName + ": hodnoty z dat balíčku, které se nepodařilo načíst (" +
+  std::string text = fileName + ": chyby při načítání dat balíčku (" +
                      std::to_string(loadErrors.size()) + "; čísla a data se čtou ve formátech " +
                      package::Globals().loadSettings.packageLocale + ", např. " + util::Cp1250ToUtf8(example) + "):\n";
   for (size_t i = 0; i < loadErrors.size() && i < kMaxListed; ++i)

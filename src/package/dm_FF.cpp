@@ -167,15 +167,18 @@ int TdmFF::slotOf(const std::string& tableName) const {
   return 0;
 }
 
-void TdmFF::LinkMasterDetail(const std::string& master, const std::string& detail, const std::string& indexFieldNames,
-                             const std::string& masterFields) {
+std::string TdmFF::LinkMasterDetail(const std::string& master, const std::string& detail,
+                                    const std::string& indexFieldNames, const std::string& masterFields) {
   const int m = slotOf(master), d = slotOf(detail);
-  if (d == 0) return;
+  if (d == 0) return {};
+  if (m != 0 && ffTable(d).wouldCloseRing(&ffTable(m)))
+    return m == d ? "tabulka by byla podřízená sama sobě" : "tabulky by na sebe odkazovaly v kruhu";
   try {
     ffTable(d).setMasterLink(m ? &ffTable(m) : nullptr, util::Cp1250ToUtf8(indexFieldNames),
                              util::Cp1250ToUtf8(masterFields));
   } catch (const std::exception&) {
   }
+  return {};
 }
 
 void TdmFF::OpenDatasets(bool open) {

@@ -47,9 +47,11 @@ class TdmFF : public report::DataSetProvider {
   void AssignDataset(const std::string& tableName, const std::string& storageName = {});
   // Makes the pool table Detail the detail of the pool table Master (names compared exactly
   // with the names they were assigned under) through the detail's index field names and the
-  // master's fields. Errors are swallowed.
-  void LinkMasterDetail(const std::string& master, const std::string& detail, const std::string& indexFieldNames,
-                        const std::string& masterFields);
+  // master's fields. A link that would make a table its own master, directly or through a
+  // ring of links, is refused: the result is why (UTF-8). Other errors are swallowed, and a
+  // link whose detail is not in the pool is left out; both give "".
+  std::string LinkMasterDetail(const std::string& master, const std::string& detail,
+                               const std::string& indexFieldNames, const std::string& masterFields);
   // Opens (under the database module's session and database) or closes every pool table
   // that has a table name; an opened table stands on its first row. Errors are swallowed: a
   // table that cannot open shows no rows.

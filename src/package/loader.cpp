@@ -138,6 +138,13 @@ std::string NoStructureText(const std::vector<std::string>& upperNames) {
   return text;
 }
 
+std::string LinkErrorLine(const PackageLink& link, const std::string& why) {
+  const std::string sep(1, util::kFieldSep);
+  return util::Utf8ToCp1250("Vazba \"") +
+         util::Excerpt(link.master + sep + link.detail + sep + link.indexFieldNames + sep + link.masterFields) +
+         util::Utf8ToCp1250("\"  ..." + why + "; vazba se nepoužije");
+}
+
 std::string TemplateFileName(const std::string& packageFileName) {
   const std::string name = util::ExtractFileName(packageFileName);
   return name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + "fr3";
@@ -184,7 +191,11 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
       if (ctx.pool.AddPackageTable(block.lines, block.name)) created.push_back(util::UpperCaseCp1250(block.name));
 
     out.links = ParseLinks(scan.linkList);
-    for (const PackageLink& l : out.links) ctx.pool.LinkMasterDetail(l.master, l.detail, l.indexFieldNames, l.masterFields);
+    std::vector<std::string> linkErrors;
+    for (const PackageLink& l : out.links)
+      if (const std::string why = ctx.pool.LinkMasterDetail(l.master, l.detail, l.indexFieldNames, l.masterFields);
+          !why.empty())
+        linkErrors.push_back(LinkErrorLine(l, why));
 
     if (!scan.hasTemplate) return Stop(std::move(out), Result::NoFr3, "NoFr3", {});
     const std::vector<std::string> unnamed = UnnamedTables(scan.tableList, created);
@@ -198,6 +209,7 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
     ctx.host.Repaint();
     ctx.pool.LoadDataArea(lines, dir);
     packageText.reset();
+    g.LoadErrors.insert(g.LoadErrors.begin(), linkErrors.begin(), linkErrors.end());
     if (!g.LoadErrors.empty()) {
       ctx.host.DataErrors(fileName, g.LoadErrors);
       if ((type == kLoadPdf || type == kLoadPdfProtected) && g.pdfTarget.refuseDataErrors) {

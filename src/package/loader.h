@@ -95,6 +95,9 @@ std::vector<std::string> UnnamedTables(std::string tableList, const std::vector<
 // The argument of "NoStructure": each name as three spaces and the name in double quotes,
 // lines separated by CR LF.
 std::string NoStructureText(const std::vector<std::string>& upperNames);
+// The load error line of a link that was refused (why: UTF-8), code page 1250:
+// Vazba "M‡D‡I‡F"  ...why; vazba se nepoužije
+std::string LinkErrorLine(const PackageLink& link, const std::string& why);
 // The template file's name for a package: the file name with its last four characters
 // replaced by "fr3" ('x.brex' gives 'x.fr3').
 std::string TemplateFileName(const std::string& packageFileName);
@@ -103,7 +106,7 @@ std::string TemplateFileName(const std::string& packageFileName);
 inline constexpr const char* kNoMemoryText = "na zpracování balíčku nestačí paměť počítače";
 
 // The fault's text when an export was to be refused for load errors (ExportTarget).
-inline constexpr const char* kDataErrorsText = "nepřevedeno, protože některé hodnoty z dat balíčku nelze načíst";
+inline constexpr const char* kDataErrorsText = "nepřevedeno kvůli chybám při načítání dat balíčku";
 
 struct LoadOutcome {
   // DataErrors: an export refused because the data area left load errors.

@@ -47,7 +47,7 @@ TEST_F(ConvertPdfTest, ValuesThatDoNotConvertAreToldAndStrictRefusesThePackage) 
   CopyFixture("worked_example.brex", "faktura.brex");
   const RunResult r = Run({"--package-locale", "en_US", "convert", "faktura.brex"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("faktura.brex: hodnoty z dat balíčku, které se nepodařilo načíst (3; čísla a data se čtou ve "
+  EXPECT_NE(r.err.find("faktura.brex: chyby při načítání dat balíčku (3; čísla a data se čtou ve "
                        "formátech en_US, např. 1234.56 a 3/15/2024):\n"
                        "  Table: \"HLAVICKA\"  proměnná: \"Datum\"  ...neexistuje\n"),
             std::string::npos)
@@ -58,7 +58,7 @@ TEST_F(ConvertPdfTest, ValuesThatDoNotConvertAreToldAndStrictRefusesThePackage) 
   home_.Write("brex/faktura.pdf", "older PDF");
   const RunResult strict = Run({"--package-locale", "en_US", "convert", "--strict", "faktura.brex"});
   EXPECT_EQ(strict.status, 1);
-  EXPECT_NE(strict.err.find("nepřevedeno, protože některé hodnoty z dat balíčku nelze načíst"), std::string::npos)
+  EXPECT_NE(strict.err.find("nepřevedeno kvůli chybám při načítání dat balíčku"), std::string::npos)
       << strict.err;
   EXPECT_EQ(ventor::test::TempDir::Read(home_ / "brex/faktura.pdf"), "older PDF");
   WritePackage("dobry.brex", "[TableName]A\n[FR3]\n<?xml version=\"1.0\"?>\n<TfrxReport/>\n[end_fr3]\n"
@@ -68,7 +68,7 @@ TEST_F(ConvertPdfTest, ValuesThatDoNotConvertAreToldAndStrictRefusesThePackage) 
     const RunResult listed =
         Run({"--package-locale", "en_US", "convert", "--strict", "--list", list, "--out-subfolder", "pdf", "-j", jobs});
     EXPECT_EQ(listed.status, 1) << jobs;
-    EXPECT_NE(listed.err.find("faktura.brex: hodnoty z dat balíčku"), std::string::npos) << listed.err;
+    EXPECT_NE(listed.err.find("faktura.brex: chyby při načítání dat balíčku"), std::string::npos) << listed.err;
     EXPECT_FALSE(ventor::util::FileExists(home_ / "pdf/faktura.pdf")) << jobs;
     EXPECT_TRUE(ventor::util::FileExists(home_ / "pdf/dobry.pdf")) << jobs;
   }
@@ -102,6 +102,21 @@ TEST_F(ConvertPdfTest, FileReferencesReadOnlyAllowedFiles) {
                               "proměnná: \"Pozn\"  ...soubor „..\\..\\..\\..\\..\\..\\etc\\passwd“ leží mimo složky",
                               "proměnná: \"Pozn\"  ...soubor „/proc/self/environ“ leží mimo složky"})
     EXPECT_NE(r.err.find(refused), std::string::npos) << refused << "\n" << r.err;
+}
+
+TEST_F(ConvertPdfTest, ALinkOfATableToItselfLeavesTheReportWhole) {
+  std::string text = ventor::test::PackageText(
+      ventor::test::TempDir::Read(std::string(VENTOR_SOURCE_DIR) + "/tests/fixtures/packages/worked_example.brex"));
+  ventor::util::ReplaceAll(text, "[Master]HLAVICKA‡POLOZKY‡IDH‡ID", "[Master]HLAVICKA‡HLAVICKA‡ID‡ID,HLAVICKA‡POLOZKY‡IDH‡ID");
+  WritePackage("f.brex", text);
+  const RunResult r = Run({"convert", "f.brex"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Vazba \"HLAVICKA‡HLAVICKA‡ID‡ID\"  ...tabulka by byla podřízená sama sobě"), std::string::npos)
+      << r.err;
+  const std::string pdf = PdfText(home_ / "brex/f.pdf");
+  for (const char* part : {"Doklad č. 2024/0012", "Konzultace", "Celkem: 1 850,50 Kč"})
+    EXPECT_NE(pdf.find(part), std::string::npos) << part << "\n" << pdf;
+  EXPECT_EQ(Run({"--strict", "convert", "f.brex"}).status, 1);
 }
 
 TEST_F(ConvertPdfTest, OtherFormatsThroughTheSameLoad) {

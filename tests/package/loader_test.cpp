@@ -330,6 +330,21 @@ TEST_F(LoaderTest, TwoLoadsInARowStartFromAnEmptyPool) {
   EXPECT_EQ(TableRows("JINA").size(), 1u);
 }
 
+TEST_F(LoaderTest, LinksOfATableToItselfOrInARingAreRefusedAsLoadErrors) {
+  const std::string name = WritePackage(
+      "p.brex", Replace(Fixture("worked_example.brex"), "[Master]HLAVICKA‡POLOZKY‡IDH‡ID",
+                        "[Master]HLAVICKA‡HLAVICKA‡ID‡ID,HLAVICKA‡POLOZKY‡IDH‡ID,POLOZKY‡HLAVICKA‡ID‡IDH"));
+  ASSERT_EQ(Load(name).result, Result::Ok);
+  EXPECT_EQ(pool_.ffTable(1).master(), nullptr);
+  EXPECT_EQ(pool_.ffTable(2).master(), &pool_.ffTable(1));
+  EXPECT_EQ(Globals().LoadErrors,
+            Cp({"Vazba \"HLAVICKA‡HLAVICKA‡ID‡ID\"  ...tabulka by byla podřízená sama sobě; vazba se nepoužije",
+                "Vazba \"POLOZKY‡HLAVICKA‡ID‡IDH\"  ...tabulky by na sebe odkazovaly v kruhu; vazba se nepoužije"}));
+  // The rows are there for the report.
+  EXPECT_EQ(TableRows("HLAVICKA").size(), 1u);
+  EXPECT_EQ(TableRows("POLOZKY").size(), 2u);
+}
+
 TEST_F(LoaderTest, AFolderOfTheProcessesOwnHoldsOnlyTheLoadInHand) {
   // The window's folder keeps the tables of earlier loads; a folder of a process's own starts
   // every load empty.
