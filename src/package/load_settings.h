@@ -9,9 +9,10 @@
 //                  by default the user's home folder ($VENTOR_FILE_FOLDERS)
 //   WinePrefix     the Wine prefix whose drives Windows paths such as "C:\Program\logo.bmp"
 //                  name; by default $WINEPREFIX, else ~/.wine when it exists
-//   MaxTables      the most tables one package may define, 1000 by default
-//                  ($VENTOR_MAX_TABLES); each table is a file and an open database while the
-//                  data area is stored
+//   MaxTables      the most tables one package may define, 256 by default
+//                  ($VENTOR_MAX_TABLES). Each table is a file and an open database (some
+//                  120 KB of memory and a file descriptor) while the data area is stored;
+//                  the report sees ten of them.
 #pragma once
 
 #include <string>
@@ -19,7 +20,7 @@
 
 namespace ventor::package {
 
-inline constexpr int kDefaultMaxTables = 1000;
+inline constexpr int kDefaultMaxTables = 256;
 
 struct LoadSettings {
   std::string packageLocale = "cs_CZ";

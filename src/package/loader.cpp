@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include "package/dm_FF.h"
@@ -183,6 +184,11 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
     const std::vector<std::string_view>& lines = packageText->lines();
     ctx.pool.ResetDatasets();
     const PackageScan scan = ScanPackage(lines);
+    // Every table costs a file and an open database while the data area is stored.
+    if (scan.blocks.size() > static_cast<size_t>(g.loadSettings.maxTables))
+      throw std::runtime_error("balíček definuje " + std::to_string(scan.blocks.size()) +
+                               " tabulek, nejvýše se jich smí načíst " + std::to_string(g.loadSettings.maxTables) +
+                               " (nastavení MaxTables).");
     g.selArray.back().tableNames = scan.tableList;
     g.selArray.back().master = scan.linkList;
 

@@ -59,7 +59,7 @@ TEST_F(LoadSettingsTest, SettingsAndTheEnvironmentWhichWins) {
   s = ReadLoadSettings(problems);
   EXPECT_EQ(s.packageLocale, "en_US");
   EXPECT_EQ(s.maxTables, kDefaultMaxTables);
-  EXPECT_EQ(problems, std::vector<std::string>{"Nastavení MaxTables „nula“ není kladné číslo; platí 1000."});
+  EXPECT_EQ(problems, std::vector<std::string>{"Nastavení MaxTables „nula“ není kladné číslo; platí 256."});
 }
 
 TEST_F(LoadSettingsTest, ApplyingSetsThePackageFormatsOnly) {

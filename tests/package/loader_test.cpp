@@ -345,6 +345,22 @@ TEST_F(LoaderTest, LinksOfATableToItselfOrInARingAreRefusedAsLoadErrors) {
   EXPECT_EQ(TableRows("POLOZKY").size(), 2u);
 }
 
+TEST_F(LoaderTest, APackageOfMoreTablesThanTheLimitIsRefusedBeforeAnyIsCreated) {
+  auto package = [](int tables) {
+    std::string text = "[TableName]\n[FR3]\n<?xml version=\"1.0\"?>\n<TfrxReport/>\n[end_fr3]\n";
+    for (int i = 0; i < tables; ++i) text += "[STRUCTURETABLE]T" + std::to_string(i) + "\nFIELD=A,FFTINT32,10,0,F,x\n";
+    return text + "[DATAAREA]\n";
+  };
+  Globals().loadSettings.maxTables = 3;
+  const LoadOutcome out = Load(WritePackage("p.brex", package(4)));
+  EXPECT_EQ(out.result, Result::Error);
+  EXPECT_EQ(out.error, "p.brex: balíček definuje 4 tabulek, nejvýše se jich smí načíst 3 (nastavení MaxTables).");
+  EXPECT_TRUE(Globals().selTables.empty());
+  EXPECT_FALSE(util::FileExists(Globals().tempPackageDir + "T0.FF2"));
+  EXPECT_EQ(Load(WritePackage("q.brex", package(3))).result, Result::NoStructure);  // none is in [TableName]
+  EXPECT_EQ(Globals().selTables.size(), 3u);
+}
+
 TEST_F(LoaderTest, AFolderOfTheProcessesOwnHoldsOnlyTheLoadInHand) {
   // The window's folder keeps the tables of earlier loads; a folder of a process's own starts
   // every load empty.
