@@ -29,6 +29,9 @@ struct Program {
 };
 
 int RunConvert(Program& program, const Options& options);
+// Stops the workers of a parallel conversion that run (SIGTERM) and waits a few seconds for
+// them to clean up; for the end of this process on a signal.
+void StopWorkers(int signal);
 int RunConvertWorker(Program& program, const Options& options);
 int RunInspect(Program& program, const Options& options);
 

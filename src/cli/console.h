@@ -34,4 +34,9 @@ class ConsoleLoaderHost : public package::LoaderHost {
   void DataErrors(const std::string& fileName, const std::vector<std::string>& loadErrors) override;
 };
 
+// Qt's own warnings on standard error as the user can read them: in Czech where we know what
+// they mean, each at most once, and none of those that say nothing about the conversion (a
+// missing runtime folder, font aliases). Debug and information messages are left out.
+void InstallQtMessageHandler();
+
 }  // namespace ventor::cli

@@ -7,6 +7,7 @@
 // or "number 0" on its standard output; each worker converts its lines exactly as the serial
 // loop does, so the PDFs are the same.
 #include <fcntl.h>
+#include <signal.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <mutex>
 
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -23,6 +25,7 @@
 #include "package/folders.h"
 #include "package/globals.h"
 #include "platform/locale.h"
+#include "platform/termination.h"
 #include "resources/presenter.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
@@ -118,6 +121,16 @@ int ConvertOne(Program& program, Options o) {
   return done ? kExitOk : kExitFailed;
 }
 
+// The pids of the workers that run, for StopWorkers on the signal thread.
+std::mutex gWorkersLock;
+std::vector<pid_t> gWorkers;
+
+void Running(pid_t pid, bool running) {
+  std::lock_guard<std::mutex> guard(gWorkersLock);
+  if (running) gWorkers.push_back(pid);
+  else std::erase(gWorkers, pid);
+}
+
 // One worker process and the line it is converting.
 struct Worker {
   pid_t pid = -1;
@@ -138,10 +151,21 @@ bool StartWorker(Worker& w, const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+  // The worker takes the stop signals itself (they are blocked in this process).
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  const int rc = ::posix_spawn(&w.pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  std::unique_lock<std::mutex> guard(gWorkersLock);  // a stop signal finds it running or not started
+  const int rc = ::posix_spawn(&w.pid, "/proc/self/exe", &actions, &attr, argv.data(), environ);
+  if (rc == 0) gWorkers.push_back(w.pid);
+  guard.unlock();
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   ::close(toChild[0]);
   ::close(fromChild[1]);
@@ -166,6 +190,24 @@ void Retire(Worker& w) {
   if (w.in >= 0) ::close(w.in);
   if (w.out >= 0) ::close(w.out);
   w.in = w.out = -1;
+}
+
+// A worker ended while it converted a list line: which package was lost and how, and away
+// with what it left in the temporary package folder and the output folder.
+void LostWorker(const std::string& line, bool protectedList, int status) {
+  if (platform::StopRequested()) return;  // stopped by us: the end of the whole run says so
+  const std::vector<package::ListEntry> entry = package::ListEntries({line}, protectedList);
+  const std::string name = entry.empty() ? std::string() : util::Cp1250ToUtf8(util::Excerpt(entry[0].baseName)) + ".brex";
+  std::string how = "skončil bez odpovědi";
+  if (status >= 0 && WIFSIGNALED(status)) how = "skončil signálem " + platform::SignalName(WTERMSIG(status));
+  else if (status >= 0 && WIFEXITED(status)) how = "skončil s kódem " + std::to_string(WEXITSTATUS(status));
+  resources::ClearConsoleLine();
+  std::fprintf(stderr, "ventorctl: pomocný proces převádějící balíček %s %s; balíček nebyl převeden.\n", name.c_str(),
+               how.c_str());
+  const package::ProgramState& g = package::Globals();
+  const std::string own = g.packageTempDir.substr(0, g.packageTempDir.size() - 1);
+  util::RemoveStaleTemporaries(g.ownPackageTempDir ? util::ExtractFilePath(own) : g.packageTempDir);
+  util::RemoveStaleTemporaries(g.pdfTarget.outputDir);
 }
 
 int ConvertListParallel(const Options& o, const std::vector<std::string>& lines, package::ConversionView& view) {
@@ -227,10 +269,17 @@ int ConvertListParallel(const Options& o, const std::vector<std::string>& lines,
       char buf[256];
       const ssize_t n = ::read(w.out, buf, sizeof buf);
       if (n <= 0) {
-        // The worker ended: a line it held counts as not converted.
-        if (w.line >= 0) finished(false);
-        w.line = -1;
+        // The worker ended: a line it held counts as not converted, and the user learns which.
         Retire(w);
+        int status = 0;
+        const bool reaped = w.pid > 0 && ::waitpid(w.pid, &status, 0) == w.pid;
+        if (w.pid > 0) Running(w.pid, false);
+        w.pid = -1;
+        if (w.line >= 0) {
+          LostWorker(lines[static_cast<size_t>(w.line)], o.protectedList, reaped ? status : -1);
+          finished(false);
+        }
+        w.line = -1;
         continue;
       }
       w.buffer.append(buf, static_cast<size_t>(n));
@@ -249,7 +298,10 @@ int ConvertListParallel(const Options& o, const std::vector<std::string>& lines,
     }
   }
   for (Worker& w : workers)
-    if (w.pid > 0) ::waitpid(w.pid, nullptr, 0);
+    if (w.pid > 0) {
+      ::waitpid(w.pid, nullptr, 0);
+      Running(w.pid, false);
+    }
   // Lines no worker could take (every worker gone) are not converted.
   for (size_t i = 0; i < pending.size(); ++i) finished(false);
   return converted == packages ? kExitOk : kExitFailed;
@@ -280,7 +332,7 @@ int ConvertList(Program& program, const Options& o) {
     status = kExitFailed;
   } else {
     try {
-      status = ConvertListParallel(o, util::ReadLines(list), view);
+      status = ConvertListParallel(o, package::ReadListFile(list), view);
     } catch (const util::FileError& e) {
       resources::CurrentMessagePresenter().ShowBox("Ventor", e.what(), resources::MB_ICONERROR | resources::MB_OK);
       status = kExitFailed;
@@ -293,6 +345,23 @@ int ConvertList(Program& program, const Options& o) {
 }
 
 }  // namespace
+
+void StopWorkers(int signal) {
+  std::vector<pid_t> running;
+  {
+    std::lock_guard<std::mutex> guard(gWorkersLock);
+    running = gWorkers;
+  }
+  for (pid_t pid : running) ::kill(pid, signal == SIGINT ? SIGINT : SIGTERM);
+  // A few seconds for them to remove their temporaries.
+  for (int round = 0; round < 250 && !running.empty(); ++round) {
+    std::erase_if(running, [](pid_t pid) {
+      const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+      return r == pid || (r < 0 && errno == ECHILD);
+    });
+    if (!running.empty()) ::usleep(20000);
+  }
+}
 
 std::string ResolvePackagePath(const std::string& given) {
   if (given.find('/') == std::string::npos && !util::FileExists(given)) {
@@ -315,7 +384,7 @@ int RunConvertWorker(Program& program, const Options& o) {
 
   int status = kExitOk;
   try {
-    const std::vector<std::string> lines = util::ReadLines(o.list);
+    const std::vector<std::string> lines = package::ReadListFile(o.list);
     char buf[64];
     while (std::fgets(buf, sizeof buf, stdin)) {
       const long line = std::strtol(buf, nullptr, 10);

@@ -123,6 +123,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     std::string v;
     if (arg == "--home") {
       if (!value(o.home)) return std::nullopt;
+    } else if (arg == "--create-home") {
+      o.createHome = true;
     } else if (arg == "--locale") {
       if (!value(o.locale)) return std::nullopt;
     } else if (arg == "--package-locale") {

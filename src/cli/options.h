@@ -10,6 +10,7 @@ namespace ventor::cli {
 struct Options {
   // Everywhere.
   std::string home;           // --home DIR
+  bool createHome = false;    // --create-home
   std::string locale;         // --locale NAME
   std::string packageLocale;  // --package-locale NAME
   std::string command;

@@ -19,12 +19,14 @@
 #include "package/globals.h"
 #include "package/load_settings.h"
 #include "platform/locale.h"
+#include "platform/termination.h"
 #include "platform/volume.h"
 #include "resources/E_Message.h"
 #include "resources/presenter.h"
 #include "util/U_Registry.h"
 #include "util/XFiles.h"
 #include "util/cp1250.h"
+#include "util/text_file.h"
 
 using namespace ventor;
 
@@ -48,6 +50,9 @@ int main(int argc, char** argv) {
     return cli::kExitUsage;
   }
   ::signal(SIGPIPE, SIG_IGN);  // a worker that ended is noticed by its pipe, not by a signal
+  // Before any thread starts: SIGTERM, SIGINT and SIGHUP remove what is half-written.
+  platform::EndCleanlyOnSignals("ventorctl", cli::StopWorkers);
+  cli::InstallQtMessageHandler();
 
   // Pictures of pages are drawn with Qt's painter, which needs a (screenless) application.
   std::unique_ptr<QGuiApplication> gui;
@@ -57,7 +62,21 @@ int main(int argc, char** argv) {
   }
 
   platform::InitLocale(options->locale);
-  package::LayOutFolders(package::ResolveProgramDir(options->home));
+  // A program folder named by hand must exist: a typing error would quietly make a new one.
+  const std::string programDir = package::ResolveProgramDir(options->home);
+  const bool named = !options->home.empty() || !qEnvironmentVariableIsEmpty("VENTOR_HOME");
+  if (named && !util::DirectoryExists(programDir)) {
+    if (!options->createHome) {
+      std::fprintf(stderr, "ventorctl: složka programu %s neexistuje (novou vytvoří volba --create-home).\n",
+                   programDir.c_str());
+      return cli::kExitUsage;
+    }
+    if (!util::ForceDirectories(programDir)) {
+      resources::ShowMessageKey("NoCreateDir", {util::Utf8ToCp1250(programDir)}, resources::MB_ICONWARNING);
+      return cli::kExitFailed;
+    }
+  }
+  package::LayOutFolders(programDir);
   if (const std::string failed = package::CreateWorkFolders(); !failed.empty()) {
     resources::ShowMessageKey("NoCreateDir", {util::Utf8ToCp1250(failed)}, resources::MB_ICONWARNING);
     return cli::kExitFailed;
@@ -83,7 +102,9 @@ int main(int argc, char** argv) {
   }
 
   cli::Program program;
-  if (options->command == "inspect") return cli::RunInspect(program, *options);
-  if (options->worker) return cli::RunConvertWorker(program, *options);
-  return cli::RunConvert(program, *options);
+  const int status = options->command == "inspect" ? cli::RunInspect(program, *options)
+                     : options->worker             ? cli::RunConvertWorker(program, *options)
+                                                   : cli::RunConvert(program, *options);
+  platform::AwaitStopInProgress();
+  return status;
 }

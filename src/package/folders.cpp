@@ -172,6 +172,26 @@ bool StaysInside(const std::string& relativePath) {
   return true;
 }
 
+bool ResolvesInside(const std::string& path, const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path root = fs::canonical(folder, ec);
+  if (ec) return false;
+  // The deepest part of path that exists, with links followed; the rest as written.
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  fs::path existing = fs::path(p).lexically_normal(), rest;
+  while (!existing.empty() && existing != existing.root_path() && !fs::exists(fs::symlink_status(existing, ec))) {
+    rest = rest.empty() ? existing.filename() : existing.filename() / rest;
+    existing = existing.parent_path();
+  }
+  fs::path real = fs::canonical(existing.empty() ? fs::path(".") : existing, ec);
+  if (ec) return false;
+  if (!rest.empty()) real = (real / rest).lexically_normal();
+  const std::string r = real.string(), f = root.string();
+  return r == f || (r.size() > f.size() && r.compare(0, f.size(), f) == 0 && (f.back() == '/' || r[f.size()] == '/'));
+}
+
 std::optional<std::string> OutputFolder(const std::string& programDir, const std::string& outSub) {
   if (!StaysInside(outSub)) return std::nullopt;
   std::string sub = outSub;

@@ -83,5 +83,9 @@ bool StaysInside(const std::string& relativePath);
 // The PDF output folder for an output subfolder: program folder + outSub ('\' as '/') with
 // a trailing '/'; nothing when outSub would lead out of the program folder.
 std::optional<std::string> OutputFolder(const std::string& programDir, const std::string& outSub);
+// True when path, with every symbolic link followed, lies in folder (links followed too) or
+// is that folder. Parts of path that do not exist yet count as written. StaysInside looks at
+// the text alone; this is the same test for links placed inside the folder.
+bool ResolvesInside(const std::string& path, const std::string& folder);
 
 }  // namespace ventor::package

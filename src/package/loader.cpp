@@ -164,7 +164,7 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
   const std::string path = dir + fileName;
   // File names are native (UTF-8); the messages and the package record hold code page 1250.
   const std::string fileNameCp = util::Utf8ToCp1250(fileName);
-  if (!util::FileExists(path)) return Stop(std::move(out), Result::NoFile, "NoFile", {fileNameCp});
+  if (!util::FileExists(path)) return Stop(std::move(out), Result::NoFile, "NoFile", {util::Excerpt(fileNameCp)});
 
   Hourglass hourglass(ctx.host);
   ProgramState& g = Globals();

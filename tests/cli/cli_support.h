@@ -12,6 +12,7 @@
 #include "temp_dir.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
+#include "util/temporaries.h"
 #include "util/text_file.h"
 
 struct RunResult {

@@ -9,7 +9,8 @@ TEST_F(ConvertCliTest, SubfoldersLeadingOutOfTheProgramFolderAreRefused) {
   for (const std::string sub : {"../venku", "/tmp/ventor-venku", "pdf/../../venku", "..\\venku"}) {
     const RunResult r = Run({"convert", "--list", list, "--out-subfolder", sub});
     EXPECT_EQ(r.status, 1) << sub;
-    EXPECT_NE(r.err.find("se nepodařilo vytvořit"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Ventor: Výstupní podsložka „" + sub + "“ vede mimo složku programu"), std::string::npos)
+        << r.err;
   }
   EXPECT_FALSE(ventor::util::DirectoryExists(home_.path() + "../venku"));
   EXPECT_FALSE(ventor::util::DirectoryExists("/tmp/ventor-venku"));
