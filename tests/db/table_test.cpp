@@ -262,6 +262,15 @@ TEST_F(TableTest, ALinkThatWouldCloseARingIsRefused) {
   EXPECT_EQ(c.master(), &a);
 }
 
+TEST_F(TableTest, TheDatabasesFailuresAreToldInCzech) {
+  try {
+    Connection c(dir_.path() + "chybi/T.FF2", true);
+    FAIL();
+  } catch (const DbError& e) {
+    EXPECT_EQ(std::string(e.what()), "Nelze otevřít soubor tabulky " + dir_.path() + "chybi/T.FF2: soubor nelze otevřít");
+  }
+}
+
 TEST_F(TableTest, AliasCanBeRemappedAtAnyTime) {
   TempDir other;
   Dictionary d;
