@@ -337,8 +337,7 @@ int ConvertList(Program& program, const Options& o) {
       resources::CurrentMessagePresenter().ShowBox("Ventor", e.what(), resources::MB_ICONERROR | resources::MB_OK);
       status = kExitFailed;
     }
-    view.HideProgress();
-    view.HideInfo();
+    package::EndConversion(view);
   }
   resources::SetProgressPresenter(previous);
   return status;

@@ -17,14 +17,11 @@ namespace {
 constexpr char kGuillemetOpen = '\xAB', kGuillemetClose = '\xBB';
 constexpr char kDagger = '\x86';
 
-// The panel and the bar are hidden however the conversion ends.
+// EndConversion however the conversion ends.
 class ShownWhileConverting {
  public:
   explicit ShownWhileConverting(ConversionView& view) : view_(view) {}
-  ~ShownWhileConverting() {
-    view_.HideProgress();
-    view_.HideInfo();
-  }
+  ~ShownWhileConverting() { EndConversion(view_); }
   ShownWhileConverting(const ShownWhileConverting&) = delete;
   ShownWhileConverting& operator=(const ShownWhileConverting&) = delete;
 
@@ -116,6 +113,12 @@ bool StartConversion(ConversionView& view, const std::string& outSub) {
   util::RemoveStaleTemporaries(*folder);
   view.ShowInfo(kConvertingText);
   return true;
+}
+
+void EndConversion(ConversionView& view) {
+  util::RemoveStaleTemporaries(Globals().pdfTarget.outputDir);
+  view.HideProgress();
+  view.HideInfo();
 }
 
 bool ConvertPackage(LoaderContext& ctx, const std::string& packageFileName, const std::string& pdfFileName,

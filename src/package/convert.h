@@ -63,6 +63,9 @@ struct ConversionResult {
 // hidden, when the folder would lie outside the program folder (a message that says so) or
 // cannot be created ("NoCreateDir" with the folder).
 bool StartConversion(ConversionView& view, const std::string& outSub);
+// The end of a started conversion: the panel and the bar hidden, and what conversions killed
+// meanwhile left in the output folder removed.
+void EndConversion(ConversionView& view);
 
 // Converts one package of the package folder into the current target's folder under the PDF
 // name given, with passwords when the type is kLoadPdfProtected. A name that would lead out

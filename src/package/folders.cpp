@@ -148,6 +148,9 @@ TempPackageFolderClaim::~TempPackageFolderClaim() {
   ProgramState& g = Globals();
   util::RemoveTemporary(folder_.substr(0, folder_.size() - 1));
   const std::string base = util::ExtractFilePath(folder_.substr(0, folder_.size() - 1));
+  // Also what a process killed while this one ran left (it may still have been ending when
+  // this one started).
+  util::RemoveStaleTemporaries(base);
   if (g.packageTempDir == folder_) g.packageTempDir = base;
   if (g.tempPackageDir == folder_) g.tempPackageDir = base;
   g.ownPackageTempDir = false;

@@ -57,7 +57,8 @@ std::string CreateWorkFolders();
 // A claim for this process, made after CreateWorkFolders: with `shared` (the window's own
 // loads) the temporary package folder itself when no other process holds it, otherwise and
 // without `shared` a folder of its own. Stale folders and files of ended processes in the
-// temporary package folder are removed first. Sets the temporary package folder of loads.
+// temporary package folder are removed first, and again at the end. Sets the temporary
+// package folder of loads.
 class TempPackageFolderClaim {
  public:
   explicit TempPackageFolderClaim(bool shared);
