@@ -247,6 +247,21 @@ TEST_F(ConvertPdfTest, PasswordsFollowTheRulesOfAes256AndAlwaysOpenTheirPdf) {
   EXPECT_TRUE(opens(home_ / "pdf/g.pdf", czech63));
 }
 
+TEST_F(ConvertPdfTest, OutputNamesAsLongAsTheFileSystemAllows) {
+  CopyFixture("worked_example.brex", "f.brex");
+  for (size_t length : {240u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".pdf";
+    const RunResult r = Run({"convert", "f.brex", "-o", home_ / name, "--user-password", "heslo"});
+    ASSERT_EQ(r.status, 0) << length << r.err;
+    EXPECT_EQ(Tool("qpdf --password=heslo --check " + ShellQuote(home_ / name)).status, 0) << length;
+  }
+  const std::string base(250, 'd');  // the package's name has 255 bytes
+  CopyFixture("worked_example.brex", base + ".brex");
+  const RunResult r = Run({"convert", "--list", WriteList("seznam.txt", {base}), "--out-subfolder", "pdf"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(PdfPages(home_ / ("pdf/" + base + ".pdf")), 1);
+}
+
 TEST_F(ConvertPdfTest, PasswordsFromAFileOrTheEnvironment) {
   CopyFixture("worked_example.brex", "f.brex");
   auto opens = [&](const std::string& pdf, const std::string& password) {
