@@ -2,13 +2,13 @@
 // as the PDF conversion commands of the job notices do, serially or by worker processes.
 //
 // A parallel list conversion starts N workers (this program with --worker), each with a
-// temporary package folder and a database of its own, as every process has. The parent hands out the list's line
-// numbers one at a time over a worker's standard input and reads back "number 1" (converted)
-// or "number 0" on its standard output; each worker converts its lines exactly as the serial
+// temporary package folder and a database of its own, as every process has. The parent hands
+// out the list's line numbers one at a time over a worker's standard input and reads back
+// "number 1" (converted) or "number 0" on its standard output; each worker converts its lines exactly as the serial
 // loop does, so the PDFs are the same.
 #include <fcntl.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -125,10 +125,9 @@ int ConvertOne(Program& program, Options o) {
 std::mutex gWorkersLock;
 std::vector<pid_t> gWorkers;
 
-void Running(pid_t pid, bool running) {
+void Ended(pid_t pid) {
   std::lock_guard<std::mutex> guard(gWorkersLock);
-  if (running) gWorkers.push_back(pid);
-  else std::erase(gWorkers, pid);
+  std::erase(gWorkers, pid);
 }
 
 // One worker process and the line it is converting.
@@ -197,17 +196,16 @@ void Retire(Worker& w) {
 void LostWorker(const std::string& line, bool protectedList, int status) {
   if (platform::StopRequested()) return;  // stopped by us: the end of the whole run says so
   const std::vector<package::ListEntry> entry = package::ListEntries({line}, protectedList);
-  const std::string name = entry.empty() ? std::string() : util::Cp1250ToUtf8(util::Excerpt(entry[0].baseName)) + ".brex";
+  const std::string name =
+      entry.empty() ? std::string() : util::Cp1250ToUtf8(util::Excerpt(entry[0].baseName)) + ".brex";
   std::string how = "skončil bez odpovědi";
   if (status >= 0 && WIFSIGNALED(status)) how = "skončil signálem " + platform::SignalName(WTERMSIG(status));
   else if (status >= 0 && WIFEXITED(status)) how = "skončil s kódem " + std::to_string(WEXITSTATUS(status));
   resources::ClearConsoleLine();
   std::fprintf(stderr, "ventorctl: pomocný proces převádějící balíček %s %s; balíček nebyl převeden.\n", name.c_str(),
                how.c_str());
-  const package::ProgramState& g = package::Globals();
-  const std::string own = g.packageTempDir.substr(0, g.packageTempDir.size() - 1);
-  util::RemoveStaleTemporaries(g.ownPackageTempDir ? util::ExtractFilePath(own) : g.packageTempDir);
-  util::RemoveStaleTemporaries(g.pdfTarget.outputDir);
+  util::RemoveStaleTemporaries(package::SharedTempPackageDir());
+  util::RemoveStaleTemporaries(package::Globals().pdfTarget.outputDir);
 }
 
 int ConvertListParallel(const Options& o, const std::vector<std::string>& lines, package::ConversionView& view) {
@@ -273,7 +271,7 @@ int ConvertListParallel(const Options& o, const std::vector<std::string>& lines,
         Retire(w);
         int status = 0;
         const bool reaped = w.pid > 0 && ::waitpid(w.pid, &status, 0) == w.pid;
-        if (w.pid > 0) Running(w.pid, false);
+        if (w.pid > 0) Ended(w.pid);
         w.pid = -1;
         if (w.line >= 0) {
           LostWorker(lines[static_cast<size_t>(w.line)], o.protectedList, reaped ? status : -1);
@@ -300,7 +298,7 @@ int ConvertListParallel(const Options& o, const std::vector<std::string>& lines,
   for (Worker& w : workers)
     if (w.pid > 0) {
       ::waitpid(w.pid, nullptr, 0);
-      Running(w.pid, false);
+      Ended(w.pid);
     }
   // Lines no worker could take (every worker gone) are not converted.
   for (size_t i = 0; i < pending.size(); ++i) finished(false);

@@ -86,7 +86,8 @@ void Connection::close() noexcept {
 
 void Connection::exec(const std::string& sql) {
   const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) throw DbError("Chyba databáze (" + path_ + "): " + ErrorText(db_, rc), sqlite3_extended_errcode(db_));
+  if (rc != SQLITE_OK)
+    throw DbError("Chyba databáze (" + path_ + "): " + ErrorText(db_, rc), sqlite3_extended_errcode(db_));
 }
 
 Statement Connection::prepare(std::string_view sql) const { return Statement(db_, sql); }

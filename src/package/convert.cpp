@@ -130,7 +130,8 @@ bool ConvertPackage(LoaderContext& ctx, const std::string& packageFileName, cons
     return false;
   }
   if (!StaysInside(pdfFileName) || !ResolvesInside(t.outputDir + pdfFileName, t.outputDir)) {
-    Refuse("PDF „" + Quoted(pdfFileName) + "“ by leželo mimo výstupní složku " + t.outputDir + "; balíček se nepřevádí.");
+    Refuse("PDF „" + Quoted(pdfFileName) + "“ by leželo mimo výstupní složku " + t.outputDir +
+           "; balíček se nepřevádí.");
     return false;
   }
   t.fileName = pdfFileName;

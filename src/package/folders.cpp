@@ -146,14 +146,20 @@ TempPackageFolderClaim::~TempPackageFolderClaim() {
   if (lockFd_ >= 0) ::close(lockFd_);
   if (!own_) return;
   ProgramState& g = Globals();
+  const std::string base = SharedTempPackageDir();
   util::RemoveTemporary(folder_.substr(0, folder_.size() - 1));
-  const std::string base = util::ExtractFilePath(folder_.substr(0, folder_.size() - 1));
   // Also what a process killed while this one ran left (it may still have been ending when
   // this one started).
   util::RemoveStaleTemporaries(base);
   if (g.packageTempDir == folder_) g.packageTempDir = base;
   if (g.tempPackageDir == folder_) g.tempPackageDir = base;
   g.ownPackageTempDir = false;
+}
+
+std::string SharedTempPackageDir() {
+  const ProgramState& g = Globals();
+  if (!g.ownPackageTempDir || g.packageTempDir.size() < 2) return g.packageTempDir;
+  return util::ExtractFilePath(g.packageTempDir.substr(0, g.packageTempDir.size() - 1));
 }
 
 void EmptyOwnFolder(const std::string& dir) {

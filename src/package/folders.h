@@ -76,6 +76,9 @@ class TempPackageFolderClaim {
 };
 // Removes everything inside a folder of this process's own (see above).
 void EmptyOwnFolder(const std::string& dir);
+// The temporary package folder that all processes share, also when this process's loads
+// have a folder of their own inside it.
+std::string SharedTempPackageDir();
 
 // True when a relative path from outside (an output subfolder, a package name of a list)
 // stays inside the folder it is taken in: it is not absolute, names no drive and has no

@@ -44,7 +44,8 @@ std::string PreparePdfPassword(const std::string& utf8) {
   }
   const QString prepared = mapped.normalized(QString::NormalizationForm_KC);
   for (const char32_t c : prepared.toUcs4())
-    if (Prohibited(c)) throw PdfPasswordError("Heslo PDF obsahuje řídicí nebo jiné znaky, které šifrování AES-256 nedovoluje.");
+    if (Prohibited(c))
+      throw PdfPasswordError("Heslo PDF obsahuje řídicí nebo jiné znaky, které šifrování AES-256 nedovoluje.");
   std::string out = prepared.toStdString();
   if (out.size() > kMaxPdfPasswordBytes)
     throw PdfPasswordError("Heslo PDF má " + std::to_string(out.size()) +

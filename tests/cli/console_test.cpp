@@ -29,7 +29,8 @@ TEST(Console, LoadErrorsNameThePackageAndTheFormatsAndStopAfterTwenty) {
   ventor::package::Globals().loadSettings.packageLocale = "cs_CZ";
   ventor::util::PackageFormats() = ventor::util::CzechFormats();
   std::vector<std::string> errors;
-  for (int i = 0; i < 25; ++i) errors.push_back(ventor::util::Utf8ToCp1250("Table: \"T\"  proměnná: \"C" + std::to_string(i) + "\"  ...neexistuje"));
+  for (int i = 0; i < 25; ++i)
+    errors.push_back(ventor::util::Utf8ToCp1250("Table: \"T\"  proměnná: \"C" + std::to_string(i) + "\"  ...neexistuje"));
   ventor::cli::ConsoleLoaderHost host;
   testing::internal::CaptureStderr();
   host.DataErrors("f.brex", errors);

@@ -107,7 +107,8 @@ TEST_F(ConvertPdfTest, FileReferencesReadOnlyAllowedFiles) {
 TEST_F(ConvertPdfTest, ALinkOfATableToItselfLeavesTheReportWhole) {
   std::string text = ventor::test::PackageText(
       ventor::test::TempDir::Read(std::string(VENTOR_SOURCE_DIR) + "/tests/fixtures/packages/worked_example.brex"));
-  ventor::util::ReplaceAll(text, "[Master]HLAVICKA‡POLOZKY‡IDH‡ID", "[Master]HLAVICKA‡HLAVICKA‡ID‡ID,HLAVICKA‡POLOZKY‡IDH‡ID");
+  ventor::util::ReplaceAll(text, "[Master]HLAVICKA‡POLOZKY‡IDH‡ID",
+                           "[Master]HLAVICKA‡HLAVICKA‡ID‡ID,HLAVICKA‡POLOZKY‡IDH‡ID");
   WritePackage("f.brex", text);
   const RunResult r = Run({"convert", "f.brex"});
   ASSERT_EQ(r.status, 0) << r.err;

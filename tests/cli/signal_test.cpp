@@ -14,10 +14,12 @@ namespace {
 
 // The worked example with `items` items: long enough to be stopped half-way.
 std::string LongInvoice(int items) {
-  std::string text = ventor::test::TempDir::Read(std::string(VENTOR_SOURCE_DIR) + "/tests/fixtures/packages/worked_example.brex");
+  std::string text =
+      ventor::test::TempDir::Read(std::string(VENTOR_SOURCE_DIR) + "/tests/fixtures/packages/worked_example.brex");
   text.resize(text.find("[TABLE]<POLOZKY>"));
   for (int k = 0; k < items; ++k)
-    text += "[TABLE]<POLOZKY>\r\n<IDH>1\r\n<Text>Polozka " + std::to_string(k) + "\r\n<Cena>" + std::to_string(k) + ",50\r\n";
+    text += "[TABLE]<POLOZKY>\r\n<IDH>1\r\n<Text>Polozka " + std::to_string(k) + "\r\n<Cena>" + std::to_string(k) +
+            ",50\r\n";
   return text;
 }
 
@@ -48,8 +50,9 @@ class SignalTest : public CliTest {
   // to the file "stderr" of out_.
   pid_t Start(const std::vector<std::string>& args) {
     std::string cmd = "cd " + ShellQuote(home_.path()) +
-                      " && exec env -u VENTOR_HOME -u VENTOR_LOCALE VENTOR_REGISTRY_DIR=" + ShellQuote(out_ / "registry") +
-                      " " + ShellQuote(VENTORCTL) + " --home " + ShellQuote(home_.path()) + " --locale cs_CZ";
+                      " && exec env -u VENTOR_HOME -u VENTOR_LOCALE VENTOR_REGISTRY_DIR=" +
+                      ShellQuote(out_ / "registry") + " " + ShellQuote(VENTORCTL) + " --home " +
+                      ShellQuote(home_.path()) + " --locale cs_CZ";
     for (const std::string& a : args) cmd += " " + ShellQuote(a);
     cmd += " 2>" + ShellQuote(out_ / "stderr");
     const pid_t pid = ::fork();

@@ -267,7 +267,8 @@ TEST_F(TableTest, TheDatabasesFailuresAreToldInCzech) {
     Connection c(dir_.path() + "chybi/T.FF2", true);
     FAIL();
   } catch (const DbError& e) {
-    EXPECT_EQ(std::string(e.what()), "Nelze otevřít soubor tabulky " + dir_.path() + "chybi/T.FF2: soubor nelze otevřít");
+    EXPECT_EQ(std::string(e.what()),
+              "Nelze otevřít soubor tabulky " + dir_.path() + "chybi/T.FF2: soubor nelze otevřít");
   }
 }
 

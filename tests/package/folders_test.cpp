@@ -113,7 +113,8 @@ TEST(Folders, OneProcessAtATimeHoldsTheTemporaryPackageFolderTheOthersHaveTheirO
         EXPECT_TRUE(other.own());
         ownFolder = Globals().packageTempDir;
         EXPECT_EQ(ownFolder.rfind(shared, 0), 0u);
-        EXPECT_TRUE(ventor::util::IsTemporaryName(ownFolder.substr(shared.size(), ownFolder.size() - shared.size() - 1)));
+        const std::string name = ownFolder.substr(shared.size(), ownFolder.size() - shared.size() - 1);
+        EXPECT_TRUE(ventor::util::IsTemporaryName(name)) << name;
         EXPECT_EQ(Globals().tempPackageDir, ownFolder);
         EXPECT_TRUE(Globals().ownPackageTempDir);
         EXPECT_TRUE(ventor::util::DirectoryExists(ownFolder));
