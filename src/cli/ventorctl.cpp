@@ -83,7 +83,13 @@ int main(int argc, char** argv) {
   }
   // The settings of this computer in the program folder, as the window keeps them.
   util::RegProgramKey = "\\Ventor";
-  util::InitSettingsFiles(package::Globals().programDir + package::kProgramFileName, platform::GetVolumeId('C', false));
+  try {
+    util::InitSettingsFiles(package::Globals().programDir + package::kProgramFileName,
+                            platform::GetVolumeId('C', false));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "ventorctl: nastavení ve složce %sreg/ nelze použít (%s); platí výchozí.\n",
+                 package::Globals().programDir.c_str(), e.what());
+  }
   std::vector<std::string> problems;
   package::LoadSettings loadSettings = package::ReadLoadSettings(problems);
   for (const std::string& p : problems) std::fprintf(stderr, "ventorctl: %s\n", p.c_str());

@@ -283,6 +283,9 @@ void TdmFF::LoadFieldFromFile(db::Table& table, std::string_view columnName, std
   util::ExtractBetween(name, '(', ')', 0, 1);
   util::ExtractBetween(name, '(', ')', 0, 1);
   std::erase(name, '"');
+  // A column the table lacks takes no file, whatever the file.
+  const int field = table.active() ? table.fieldIndex(util::Cp1250ToUtf8(columnName)) : -1;
+  if (field < 0) return;
   ReferencedFile file = ReadReferencedFile(util::Cp1250ToUtf8(name), roots);
   using R = ReferencedFile::Result;
   if (file.result == R::NotFound) return;
@@ -296,8 +299,6 @@ void TdmFF::LoadFieldFromFile(db::Table& table, std::string_view columnName, std
                  util::Excerpt(columnName) + "\"  ..." + util::Utf8ToCp1250(why));
     return;
   }
-  const int field = table.active() ? table.fieldIndex(util::Cp1250ToUtf8(columnName)) : -1;
-  if (field < 0) return;
   try {
     if (!table.inserting()) throw db::DbError("no row");
     const db::FieldType type = table.dictionary().fields()[static_cast<size_t>(field)].type;
