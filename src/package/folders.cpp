@@ -1,7 +1,9 @@
 #include "package/folders.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include "package/globals.h"
 #include "platform/volume.h"
 #include "resources/E_Message.h"
+#include "util/temporaries.h"
 #include "util/text_file.h"
 
 namespace ventor::package {
@@ -145,6 +148,53 @@ std::string CreateWorkFolders() {
   return {};
 }
 
+TempPackageFolderClaim::TempPackageFolderClaim(bool shared) {
+  ProgramState& g = Globals();
+  const std::string base = g.packageTempDir;
+  if (base.empty()) return;
+  util::RemoveStaleTemporaries(base);
+  if (shared) {
+    lockFd_ = ::open((base + ".ventor.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd_ >= 0 && ::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
+      folder_ = base;
+      return;
+    }
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+  }
+  const std::string own = util::TemporaryNameIn(base);
+  if (util::CreateTemporaryFolder(own) != 0) return;
+  folder_ = own + "/";
+  own_ = true;
+  g.packageTempDir = g.tempPackageDir = folder_;
+  g.ownPackageTempDir = true;
+}
+
+TempPackageFolderClaim::~TempPackageFolderClaim() {
+  if (lockFd_ >= 0) ::close(lockFd_);
+  if (!own_) return;
+  ProgramState& g = Globals();
+  const std::string base = SharedTempPackageDir();
+  util::RemoveTemporary(folder_.substr(0, folder_.size() - 1));
+  // Also what a process killed while this one ran left (it may still have been ending when
+  // this one started).
+  util::RemoveStaleTemporaries(base);
+  if (g.packageTempDir == folder_) g.packageTempDir = base;
+  if (g.tempPackageDir == folder_) g.tempPackageDir = base;
+  g.ownPackageTempDir = false;
+}
+
+std::string SharedTempPackageDir() {
+  const ProgramState& g = Globals();
+  if (!g.ownPackageTempDir || g.packageTempDir.size() < 2) return g.packageTempDir;
+  return util::ExtractFilePath(g.packageTempDir.substr(0, g.packageTempDir.size() - 1));
+}
+
+void EmptyOwnFolder(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) std::filesystem::remove_all(entry.path(), ec);
+}
+
 bool StaysInside(const std::string& relativePath) {
   if (relativePath.empty()) return true;
   if (relativePath[0] == '/' || relativePath[0] == '\\') return false;
@@ -157,6 +207,26 @@ bool StaysInside(const std::string& relativePath) {
     start = end + 1;
   }
   return true;
+}
+
+bool ResolvesInside(const std::string& path, const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path root = fs::canonical(folder, ec);
+  if (ec) return false;
+  // The deepest part of path that exists, with links followed; the rest as written.
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  fs::path existing = fs::path(p).lexically_normal(), rest;
+  while (!existing.empty() && existing != existing.root_path() && !fs::exists(fs::symlink_status(existing, ec))) {
+    rest = rest.empty() ? existing.filename() : existing.filename() / rest;
+    existing = existing.parent_path();
+  }
+  fs::path real = fs::canonical(existing.empty() ? fs::path(".") : existing, ec);
+  if (ec) return false;
+  if (!rest.empty()) real = (real / rest).lexically_normal();
+  const std::string r = real.string(), f = root.string();
+  return r == f || (r.size() > f.size() && r.compare(0, f.size(), f) == 0 && (f.back() == '/' || r[f.size()] == '/'));
 }
 
 std::optional<std::string> OutputFolder(const std::string& programDir, const std::string& outSub) {

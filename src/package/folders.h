@@ -68,6 +68,39 @@ void LayOutFolders(const FolderLayout& layout);
 // Returns the first folder that could not be created, or "" when both exist.
 std::string CreateWorkFolders();
 
+// The tables and the extracted template of a load belong to that load for its whole life, so
+// two processes on one program folder (the window, ventorctl, a script, a worker) never
+// share them. The temporary package folder itself serves one process at a time, which holds
+// its lock file ".ventor.lock" while it runs; every other process's loads work in a folder of
+// their own inside it, named as a temporary (util/temporaries.h), emptied at each load and
+// removed when the process ends, or at the next start after the process was killed.
+//
+// A claim for this process, made after CreateWorkFolders: with `shared` (the window's own
+// loads) the temporary package folder itself when no other process holds it, otherwise and
+// without `shared` a folder of its own. Stale folders and files of ended processes in the
+// temporary package folder are removed first, and again at the end. Sets the temporary
+// package folder of loads.
+class TempPackageFolderClaim {
+ public:
+  explicit TempPackageFolderClaim(bool shared);
+  ~TempPackageFolderClaim();
+  TempPackageFolderClaim(const TempPackageFolderClaim&) = delete;
+  TempPackageFolderClaim& operator=(const TempPackageFolderClaim&) = delete;
+  // False when no folder could be had (the loads then have none: the database cannot open).
+  bool ok() const { return !folder_.empty(); }
+  bool own() const { return own_; }
+
+ private:
+  std::string folder_;
+  bool own_ = false;
+  int lockFd_ = -1;
+};
+// Removes everything inside a folder of this process's own (see above).
+void EmptyOwnFolder(const std::string& dir);
+// The temporary package folder that all processes share, also when this process's loads
+// have a folder of their own inside it.
+std::string SharedTempPackageDir();
+
 // True when a relative path from outside (an output subfolder, a package name of a list)
 // stays inside the folder it is taken in: it is not absolute, names no drive and has no
 // ".." part. '\' counts as a separator, as the source programs write it.
@@ -75,5 +108,9 @@ bool StaysInside(const std::string& relativePath);
 // The PDF output folder for an output subfolder: program folder + outSub ('\' as '/') with
 // a trailing '/'; nothing when outSub would lead out of the program folder.
 std::optional<std::string> OutputFolder(const std::string& programDir, const std::string& outSub);
+// True when path, with every symbolic link followed, lies in folder (links followed too) or
+// is that folder. Parts of path that do not exist yet count as written. StaysInside looks at
+// the text alone; this is the same test for links placed inside the folder.
+bool ResolvesInside(const std::string& path, const std::string& folder);
 
 }  // namespace ventor::package

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/table.h"
+#include "package/load_settings.h"
 
 namespace ventor::package {
 
@@ -46,6 +47,8 @@ struct ExportTarget {
   std::string fileName;   // the PDF file name in it
   std::string ownerPassword, userPassword;
   ExportFormat format = ExportFormat::Pdf;
+  // Export nothing when a value of the data area did not convert (load errors).
+  bool refuseDataErrors = false;
 };
 
 struct ProgramState {
@@ -80,9 +83,13 @@ struct ProgramState {
   std::string tempPackageDir;
   std::string engineDir;
   // The temporary package folder of package loads: program folder + "brex_tmp/" or its local
-  // fallback, or a folder of its own for a conversion worker. The author's preview points
-  // tempPackageDir elsewhere; every package load points it back here.
+  // fallback, or a folder of this process's own inside it (TempPackageFolderClaim, folders.h),
+  // which every load empties first. The author's preview points tempPackageDir elsewhere;
+  // every package load points it back here.
   std::string packageTempDir;
+  bool ownPackageTempDir = false;
+  // What loads read besides the package (load_settings.h).
+  LoadSettings loadSettings;
   // What did not convert in the last data area, one line each, in code page 1250.
   std::vector<std::string> LoadErrors;
   // The tables of the loaded package, in the order they were created.

@@ -5,6 +5,7 @@
 #include "util/U_String.h"
 #include "util/cp1250.h"
 #include "util/restore.h"
+#include "util/temporaries.h"
 #include "util/text_file.h"
 
 namespace ventor::util {
@@ -168,6 +169,7 @@ void InitSettingsFiles(const std::string& exeName, const std::string& volumeText
   SettingsInFiles = false;
   SettingsDir = ExtractFilePath(exeName) + "reg/";
   ForceDirectories(SettingsDir);
+  RemoveStaleTemporaries(SettingsDir);  // of a writer killed before it renamed its file
   std::string name = ExtractFileName(exeName);
   ReplaceAllText(name, ".EXE", "");
   SettingsFilePrefix = name + "(" + DigitCode(3, volumeText) + ").";

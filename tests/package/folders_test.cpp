@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include "package/globals.h"
 #include "resources/E_Message.h"
 #include "temp_dir.h"
+#include "util/temporaries.h"
 #include "util/text_file.h"
 
 using namespace ventor::package;
@@ -112,4 +118,50 @@ TEST(Folders, OutputFolderOfASubfolder) {
   EXPECT_EQ(OutputFolder("/h/", ""), "/h/");
   EXPECT_FALSE(OutputFolder("/h/", "/etc"));
   EXPECT_FALSE(OutputFolder("/h/", "../pdf"));
+}
+
+TEST(Folders, OneProcessAtATimeHoldsTheTemporaryPackageFolderTheOthersHaveTheirOwn) {
+  ventor::test::TempDir home;
+  LayOutFolders(home.path());
+  ASSERT_EQ(CreateWorkFolders(), "");
+  const std::string shared = Globals().packageTempDir;
+  // What a killed process left: a folder of its own and a half-written file.
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  std::string stale = ventor::util::TemporaryNameIn("");
+  char pid[9];
+  std::snprintf(pid, sizeof pid, "%08x", static_cast<unsigned>(dead));
+  stale.replace(12, 8, pid);
+  home.Write("brex_tmp/" + stale + "/HLAVICKA.FF2", "table");
+  home.Write("brex_tmp/HLAVICKA.FF2", "the window's table");
+  {
+    TempPackageFolderClaim window(true);
+    ASSERT_TRUE(window.ok());
+    EXPECT_FALSE(window.own());
+    EXPECT_EQ(Globals().packageTempDir, shared);
+    EXPECT_FALSE(Globals().ownPackageTempDir);
+    EXPECT_FALSE(std::filesystem::exists(home / ("brex_tmp/" + stale)));
+    std::string ownFolder;
+    {
+      // A second window (another user of a shared program folder) and a tool.
+      for (bool wantShared : {true, false}) {
+        TempPackageFolderClaim other(wantShared);
+        ASSERT_TRUE(other.ok());
+        EXPECT_TRUE(other.own());
+        ownFolder = Globals().packageTempDir;
+        EXPECT_EQ(ownFolder.rfind(shared, 0), 0u);
+        const std::string name = ownFolder.substr(shared.size(), ownFolder.size() - shared.size() - 1);
+        EXPECT_TRUE(ventor::util::IsTemporaryName(name)) << name;
+        EXPECT_EQ(Globals().tempPackageDir, ownFolder);
+        EXPECT_TRUE(Globals().ownPackageTempDir);
+        EXPECT_TRUE(ventor::util::DirectoryExists(ownFolder));
+      }
+    }
+    EXPECT_FALSE(ventor::util::DirectoryExists(ownFolder));
+    EXPECT_EQ(Globals().packageTempDir, shared);
+    EXPECT_EQ(Globals().tempPackageDir, shared);
+    EXPECT_FALSE(Globals().ownPackageTempDir);
+  }
+  EXPECT_EQ(ventor::test::TempDir::Read(home / "brex_tmp/HLAVICKA.FF2"), "the window's table");
 }
