@@ -412,6 +412,9 @@ void TFormVentor::FormActivate() {
     foldersReady_ = false;
     if (context_.database) context_.database->HaltProgram();
   }
+  // The window's loads use the temporary package folder itself while no other window holds
+  // it; a ventorctl or a second window beside it works in a folder of its own.
+  if (foldersReady_) tempClaim_.emplace(true);
   if (foldersReady_ && context_.database) {
     context_.database->DeleteEngineFiles();
     try {

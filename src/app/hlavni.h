@@ -185,6 +185,7 @@ class TFormVentor : public QMainWindow, public package::LoaderHost {
 
   StartContext context_;
   std::optional<package::LoaderContext> loader_;
+  std::optional<package::TempPackageFolderClaim> tempClaim_;
   WindowSettings stored_;
   TFormAbout* about_ = nullptr;
   TFormSetVentor* settings_ = nullptr;
