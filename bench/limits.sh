@@ -7,7 +7,7 @@
 #   bench/limits.sh [CASE...]        (after building build/; LIMITS_BUILD to use another)
 #
 # Cases: settings-line registry-keys message-line template-objects template-deep expr-deep
-# expr-long pages-100k data-line data-rows package-big
+# expr-long pages-100k data-line data-rows package-big tables-10k tables-256
 set -uo pipefail
 cd "$(dirname "$0")/.."
 export LIMITS_BUILD=${LIMITS_BUILD:-build}
@@ -19,7 +19,7 @@ driver="$build/bench/ventor-limits"
 
 cases=("$@")
 [ ${#cases[@]} -eq 0 ] && cases=(settings-line registry-keys message-line template-objects template-deep expr-deep
-                                  expr-long pages-100k data-line data-rows package-big)
+                                  expr-long pages-100k data-line data-rows package-big tables-10k tables-256)
 work=$(mktemp -d "${TMPDIR:-/tmp}/ventor-limits.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -47,6 +47,9 @@ for c in "${cases[@]}"; do
     outcome="FAILED (exit $status): $(grep -v '^TIME' "$dir/stderr" | tail -2 | tr '\n' ' ')"
     failed=1
   fi
+  # A conversion leaves nothing in the temporary package folder of its program folder.
+  left=$(find "$dir/home/brex_tmp" -mindepth 1 2>/dev/null | wc -l)
+  [ "$left" -gt 0 ] && { outcome="$outcome; LEFT $left files in brex_tmp"; failed=1; }
   printf '%-18s %8s MB %8ss %7s MB  %s\n' "$c" "$input" "${secs:-?}" "$(( ${kb:-0} / 1024 ))" "$outcome"
   rm -rf "$dir"
 done

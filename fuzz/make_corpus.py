@@ -64,6 +64,9 @@ def seeds(target):
     if target == "message":
         for path in files("home/SOURCEVENTOR/message.src"):
             yield open(path, "rb").read()
+    elif target == "menu":
+        for path in files("home/SOURCEVENTOR/menu*.src"):
+            yield open(path, "rb").read()
     elif target in ("structure_lines", "data_area"):
         for path in packages():
             yield open(path, "rb").read()

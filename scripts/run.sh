@@ -1,21 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds Ventor and runs it on the shipped home: every demo package
-# of home/brex/ is converted to PDF in home/pdf/ by the package list conversion.
+# Installs what is needed, builds Ventor and starts the print manager's window on the shipped
+# home (home/). On a machine without a display the window runs under Xvfb instead: a picture
+# of it is written to build/ventor-okno.png and the path is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
+cmake --build build --target ventor ventorctl
 
 home="$PWD/home"
-list="$(mktemp)"
-trap 'rm -f "$list"' EXIT
-for package in "$home"/brex/*.brex; do
-  name="$(basename "$package")"
-  printf '%s\r\n' "${name%.brex}" >>"$list"
-done
-status=0
-build/src/cli/ventorctl --home "$home" convert --list "$list" --out-subfolder pdf || status=$?
-echo "PDF soubory jsou ve složce $home/pdf/:"
-ls -1 "$home/pdf/"
-exit "$status"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec build/src/app/ventor --home "$home" "$@"
+fi
+shot="$PWD/build/ventor-okno.png"
+echo "Není k dispozici žádná obrazovka: Ventor se spustí ve virtuální (Xvfb) a uloží obrázek okna." >&2
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+  build/src/app/ventor --home "$home" --screenshot "$shot" "$@"

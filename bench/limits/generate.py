@@ -94,6 +94,19 @@ def main():
         subprocess.run([os.path.join(os.environ["LIMITS_BUILD"], "bench", "ventor-gen-package"), "--invoices",
                         "100000", "--items", "20", pkg], check=True)
         print("ventorctl", "convert", pkg, "-o", p("big.pdf"))
+    elif case in ("tables-10k", "tables-256"):
+        # A package of 10,000 tables (refused: more than MaxTables, 256 by default) or of 256
+        # (converted: each table a file and an open database while the data area is stored;
+        # all of them in the load's own folder, which is gone afterwards).
+        n = 10000 if case == "tables-10k" else 256
+        parts = [b"[EXTPROGRAM]DAVoda\r\n[TableName]" + b",".join(b"T%d" % i for i in range(n)) + b"\r\n[FR3]\r\n",
+                 template('<TfrxReportTitle Name="Title" Top="10" Height="20" Width="718">%s</TfrxReportTitle>'
+                          % memo(1, 0, 0, "[T1.&#34;A&#34;]")).replace(b"\n", b"\r\n"), b"[end_fr3]\r\n"]
+        parts += [b"[STRUCTURETABLE]T%d\r\nFIELD=A,FFTINT32,10,0,F,A\r\n" % i for i in range(n)]
+        parts.append(b"[DATAAREA]\r\n")
+        parts += [b"[TABLE]<T%d>\r\n<A>%d\r\n" % (i, i) for i in range(n)]
+        pkg = write(p("tables.brex"), b"".join(parts))
+        print("ventorctl", "--home", p("home"), "--create-home", "convert", pkg, "-o", p("tables.pdf"))
     else:
         sys.exit("unknown case " + case)
 

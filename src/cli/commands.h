@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/console.h"
 #include "cli/options.h"
 #include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
@@ -23,11 +24,14 @@ struct Program {
   package::TdmFF pool{database};
   package::TdmFR fr;
   package::HeadlessPreviewPresenter preview;
-  package::LoaderHost host;
+  ConsoleLoaderHost host;
   package::LoaderContext ctx{database, pool, fr, preview, host};
 };
 
 int RunConvert(Program& program, const Options& options);
+// Stops the workers of a parallel conversion that run (SIGTERM) and waits a few seconds for
+// them to clean up; for the end of this process on a signal.
+void StopWorkers(int signal);
 int RunConvertWorker(Program& program, const Options& options);
 int RunInspect(Program& program, const Options& options);
 

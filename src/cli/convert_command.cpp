@@ -2,12 +2,13 @@
 // as the PDF conversion commands of the job notices do, serially or by worker processes.
 //
 // A parallel list conversion starts N workers (this program with --worker), each with a
-// temporary package folder and a database of its own. The parent hands out the list's line
-// numbers one at a time over a worker's standard input and reads back "number 1" (converted)
-// or "number 0" on its standard output; each worker converts its lines exactly as the serial
+// temporary package folder and a database of its own, as every process has. The parent hands
+// out the list's line numbers one at a time over a worker's standard input and reads back
+// "number 1" (converted) or "number 0" on its standard output; each worker converts its lines exactly as the serial
 // loop does, so the PDFs are the same.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <mutex>
 
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -23,9 +25,11 @@
 #include "package/folders.h"
 #include "package/globals.h"
 #include "platform/locale.h"
+#include "platform/termination.h"
 #include "resources/presenter.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
+#include "util/temporaries.h"
 #include "util/text_file.h"
 
 extern char** environ;
@@ -74,7 +78,7 @@ std::string OutputName(const std::string& packageName, const std::string& extens
   return base + extension;
 }
 
-int ConvertOne(Program& program, const Options& o) {
+int ConvertOne(Program& program, Options o) {
   if (o.positional.size() != 1) {
     std::fprintf(stderr, "ventorctl: convert potřebuje právě jeden balíček, nebo --list.\n\n%s", UsageText());
     return kExitUsage;
@@ -85,11 +89,16 @@ int ConvertOne(Program& program, const Options& o) {
     std::fprintf(stderr, "ventorctl: neznámý formát %s (pdf, txt, csv, html, jpeg, png).\n", o.format.c_str());
     return kExitUsage;
   }
-  const bool protect = o.ownerPassword || o.userPassword;
-  if (protect && target.format != package::ExportFormat::Pdf) {
+  if ((o.ownerPassword || o.userPassword || !o.passwordFile.empty()) && target.format != package::ExportFormat::Pdf) {
     std::fprintf(stderr, "ventorctl: hesla lze použít jen pro PDF.\n");
     return kExitUsage;
   }
+  // Passwords given in the environment protect PDFs only.
+  if (std::string error; target.format == package::ExportFormat::Pdf && !ResolvePasswords(o, error)) {
+    std::fprintf(stderr, "ventorctl: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  const bool protect = o.ownerPassword || o.userPassword;
   const std::string package = ResolvePackagePath(o.positional[0]);
   const std::string dir = util::ExtractFilePath(package), name = util::ExtractFileName(package);
   const std::string out = o.output.empty() ? dir + OutputName(name, extension) : Absolute(o.output);
@@ -99,7 +108,9 @@ int ConvertOne(Program& program, const Options& o) {
     return kExitUsage;
   }
   target.outputDir = util::ExtractFilePath(out);
+  util::RemoveStaleTemporaries(target.outputDir);
   target.fileName = util::ExtractFileName(out);
+  target.refuseDataErrors = o.strict;
   target.ownerPassword = o.ownerPassword.value_or("");
   target.userPassword = o.userPassword.value_or("");
   package::Globals().pdfTarget = target;
@@ -108,6 +119,15 @@ int ConvertOne(Program& program, const Options& o) {
   // is no failure, but the package's author should learn of it.
   for (const std::string& warning : program.fr.FillWarnings()) std::fprintf(stderr, "%s: %s\n", name.c_str(), warning.c_str());
   return done ? kExitOk : kExitFailed;
+}
+
+// The pids of the workers that run, for StopWorkers on the signal thread.
+std::mutex gWorkersLock;
+std::vector<pid_t> gWorkers;
+
+void Ended(pid_t pid) {
+  std::lock_guard<std::mutex> guard(gWorkersLock);
+  std::erase(gWorkers, pid);
 }
 
 // One worker process and the line it is converting.
@@ -130,10 +150,21 @@ bool StartWorker(Worker& w, const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+  // The worker takes the stop signals itself (they are blocked in this process).
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  const int rc = ::posix_spawn(&w.pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  std::unique_lock<std::mutex> guard(gWorkersLock);  // a stop signal finds it running or not started
+  const int rc = ::posix_spawn(&w.pid, "/proc/self/exe", &actions, &attr, argv.data(), environ);
+  if (rc == 0) gWorkers.push_back(w.pid);
+  guard.unlock();
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   ::close(toChild[0]);
   ::close(fromChild[1]);
@@ -160,6 +191,23 @@ void Retire(Worker& w) {
   w.in = w.out = -1;
 }
 
+// A worker ended while it converted a list line: which package was lost and how, and away
+// with what it left in the temporary package folder and the output folder.
+void LostWorker(const std::string& line, bool protectedList, int status) {
+  if (platform::StopRequested()) return;  // stopped by us: the end of the whole run says so
+  const std::vector<package::ListEntry> entry = package::ListEntries({line}, protectedList);
+  const std::string name =
+      entry.empty() ? std::string() : util::Cp1250ToUtf8(util::Excerpt(entry[0].baseName)) + ".brex";
+  std::string how = "skončil bez odpovědi";
+  if (status >= 0 && WIFSIGNALED(status)) how = "skončil signálem " + platform::SignalName(WTERMSIG(status));
+  else if (status >= 0 && WIFEXITED(status)) how = "skončil s kódem " + std::to_string(WEXITSTATUS(status));
+  resources::ClearConsoleLine();
+  std::fprintf(stderr, "ventorctl: pomocný proces převádějící balíček %s %s; balíček nebyl převeden.\n", name.c_str(),
+               how.c_str());
+  util::RemoveStaleTemporaries(package::SharedTempPackageDir());
+  util::RemoveStaleTemporaries(package::Globals().pdfTarget.outputDir);
+}
+
 int ConvertListParallel(const Options& o, const std::vector<std::string>& lines, package::ConversionView& view) {
   std::deque<int> pending;
   int converted = 0, packages = 0;
@@ -183,8 +231,10 @@ int ConvertListParallel(const Options& o, const std::vector<std::string>& lines,
 
   std::vector<std::string> args = {"ventorctl", "convert", "--worker", "--list", Absolute(o.list),
                                    "--out-subfolder", *o.outSubfolder, "--home", package::Globals().programDir,
-                                   "--locale", platform::ResolveLocale(o.locale).name().toStdString()};
+                                   "--locale", platform::ResolveLocale(o.locale).name().toStdString(),
+                                   "--package-locale", package::Globals().loadSettings.packageLocale};
   if (o.protectedList) args.push_back("--protected");
+  if (o.strict) args.push_back("--strict");
   std::vector<Worker> workers(static_cast<size_t>(std::min<int>(o.jobs, static_cast<int>(pending.size()))));
   for (Worker& w : workers) {
     if (!StartWorker(w, args)) {
@@ -217,10 +267,17 @@ int ConvertListParallel(const Options& o, const std::vector<std::string>& lines,
       char buf[256];
       const ssize_t n = ::read(w.out, buf, sizeof buf);
       if (n <= 0) {
-        // The worker ended: a line it held counts as not converted.
-        if (w.line >= 0) finished(false);
-        w.line = -1;
+        // The worker ended: a line it held counts as not converted, and the user learns which.
         Retire(w);
+        int status = 0;
+        const bool reaped = w.pid > 0 && ::waitpid(w.pid, &status, 0) == w.pid;
+        if (w.pid > 0) Ended(w.pid);
+        w.pid = -1;
+        if (w.line >= 0) {
+          LostWorker(lines[static_cast<size_t>(w.line)], o.protectedList, reaped ? status : -1);
+          finished(false);
+        }
+        w.line = -1;
         continue;
       }
       w.buffer.append(buf, static_cast<size_t>(n));
@@ -239,7 +296,10 @@ int ConvertListParallel(const Options& o, const std::vector<std::string>& lines,
     }
   }
   for (Worker& w : workers)
-    if (w.pid > 0) ::waitpid(w.pid, nullptr, 0);
+    if (w.pid > 0) {
+      ::waitpid(w.pid, nullptr, 0);
+      Ended(w.pid);
+    }
   // Lines no worker could take (every worker gone) are not converted.
   for (size_t i = 0; i < pending.size(); ++i) finished(false);
   return converted == packages ? kExitOk : kExitFailed;
@@ -247,6 +307,7 @@ int ConvertListParallel(const Options& o, const std::vector<std::string>& lines,
 
 int ConvertList(Program& program, const Options& o) {
   if (!o.positional.empty() || !o.outSubfolder || !o.output.empty() || o.ownerPassword || o.userPassword ||
+      !o.passwordFile.empty() ||
       o.format != "pdf") {
     std::fprintf(stderr,
                  "ventorctl: convert --list potřebuje --out-subfolder a žádný balíček, -o, --format ani hesla.\n\n%s",
@@ -254,6 +315,7 @@ int ConvertList(Program& program, const Options& o) {
     return kExitUsage;
   }
   ConsoleConversionView view;
+  package::Globals().pdfTarget.refuseDataErrors = o.strict;
   resources::NoProgress quiet;
   resources::ProgressPresenter* previous = resources::SetProgressPresenter(&quiet);
   const std::string list = Absolute(o.list);
@@ -268,19 +330,35 @@ int ConvertList(Program& program, const Options& o) {
     status = kExitFailed;
   } else {
     try {
-      status = ConvertListParallel(o, util::ReadLines(list), view);
+      status = ConvertListParallel(o, package::ReadListFile(list), view);
     } catch (const util::FileError& e) {
       resources::CurrentMessagePresenter().ShowBox("Ventor", e.what(), resources::MB_ICONERROR | resources::MB_OK);
       status = kExitFailed;
     }
-    view.HideProgress();
-    view.HideInfo();
+    package::EndConversion(view);
   }
   resources::SetProgressPresenter(previous);
   return status;
 }
 
 }  // namespace
+
+void StopWorkers(int signal) {
+  std::vector<pid_t> running;
+  {
+    std::lock_guard<std::mutex> guard(gWorkersLock);
+    running = gWorkers;
+  }
+  for (pid_t pid : running) ::kill(pid, signal == SIGINT ? SIGINT : SIGTERM);
+  // A few seconds for them to remove their temporaries.
+  for (int round = 0; round < 250 && !running.empty(); ++round) {
+    std::erase_if(running, [](pid_t pid) {
+      const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+      return r == pid || (r < 0 && errno == ECHILD);
+    });
+    if (!running.empty()) ::usleep(20000);
+  }
+}
 
 std::string ResolvePackagePath(const std::string& given) {
   if (given.find('/') == std::string::npos && !util::FileExists(given)) {
@@ -299,16 +377,11 @@ int RunConvertWorker(Program& program, const Options& o) {
   resources::NoProgress quiet;
   resources::SetProgressPresenter(&quiet);
   if (o.list.empty() || !o.outSubfolder || !package::StartConversion(view, *o.outSubfolder)) return kExitUsage;
-
-  // A temporary package folder and a database of this worker's own.
-  package::ProgramState& g = package::Globals();
-  std::string tmpl = g.packageTempDir + "worker-XXXXXX";
-  if (!::mkdtemp(tmpl.data())) return kExitFailed;
-  g.packageTempDir = tmpl + "/";
+  package::Globals().pdfTarget.refuseDataErrors = o.strict;
 
   int status = kExitOk;
   try {
-    const std::vector<std::string> lines = util::ReadLines(o.list);
+    const std::vector<std::string> lines = package::ReadListFile(o.list);
     char buf[64];
     while (std::fgets(buf, sizeof buf, stdin)) {
       const long line = std::strtol(buf, nullptr, 10);
@@ -330,9 +403,7 @@ int RunConvertWorker(Program& program, const Options& o) {
     resources::CurrentMessagePresenter().ShowBox("Ventor", e.what(), resources::MB_ICONERROR | resources::MB_OK);
     status = kExitFailed;
   }
-  program.database.CloseDatabase(g.currentAlias);
-  std::error_code ec;
-  std::filesystem::remove_all(g.packageTempDir, ec);
+  program.database.CloseDatabase(package::Globals().currentAlias);
   return status;
 }
 

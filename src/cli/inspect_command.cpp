@@ -193,6 +193,7 @@ const char* ResultName(package::LoadOutcome::Result r) {
     case R::NoFr3: return "NoFr3";
     case R::NoStructure: return "NoStructure";
     case R::Error: return "error";
+    case R::DataErrors: return "DataErrors";
   }
   return "error";
 }

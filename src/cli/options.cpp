@@ -1,7 +1,10 @@
 #include "cli/options.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+
+#include "util/text_file.h"
 
 namespace ventor::cli {
 
@@ -22,22 +25,70 @@ bool ParseJobs(const std::string& text, int& jobs) {
 
 }  // namespace
 
+bool ResolvePasswords(Options& o, std::string& error) {
+  std::optional<std::string> owner, user;
+  if (!o.passwordFile.empty()) {
+    std::string text;
+    try {
+      text = util::ReadFileBytes(o.passwordFile);
+    } catch (const util::FileError& e) {
+      error = e.what();
+      return false;
+    }
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    for (const std::string& line : util::SplitLines(text)) {
+      if (line.empty()) continue;
+      const size_t eq = line.find('=');
+      const std::string key = line.substr(0, eq);
+      if (eq != std::string::npos && key == "owner") owner = line.substr(eq + 1);
+      else if (eq != std::string::npos && key == "user") user = line.substr(eq + 1);
+      else {
+        // The line itself may be a password: never quote it.
+        error = "Soubor s hesly " + o.passwordFile + " smí obsahovat jen řádky owner=HESLO a user=HESLO.";
+        return false;
+      }
+    }
+  }
+  auto fromEnv = [](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    return v && *v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  if (!o.ownerPassword) o.ownerPassword = owner ? owner : fromEnv("VENTOR_OWNER_PASSWORD");
+  if (!o.userPassword) o.userPassword = user ? user : fromEnv("VENTOR_USER_PASSWORD");
+  return true;
+}
+
 const char* UsageText() {
-  return "Použití: ventorctl [--home SLOŽKA] [--locale JMÉNO] PŘÍKAZ ...\n"
+  return "Použití: ventorctl [VOLBY] PŘÍKAZ ...\n"
          "\n"
-         "  convert BALÍČEK [-o VÝSTUP] [--format pdf|txt|csv|html|jpeg|png]\n"
-         "                  [--owner-password HESLO] [--user-password HESLO]\n"
+         "  convert BALÍČEK [-o VÝSTUP] [--format pdf|txt|csv|html|jpeg|png] [--strict]\n"
+         "                  [--owner-password HESLO] [--user-password HESLO] [--password-file SOUBOR]\n"
          "      převede jeden tiskový balíček (.brex); bez -o vznikne soubor vedle balíčku\n"
-         "  convert --list SEZNAM --out-subfolder PODSLOŽKA [--protected] [-j N]\n"
+         "  convert --list SEZNAM --out-subfolder PODSLOŽKA [--protected] [-j N] [--strict]\n"
          "      převede balíčky ze seznamu (ze složky brex/) do PDF v podsložce programu;\n"
          "      --protected: seznam s hesly, -j N: N balíčků najednou\n"
          "  inspect BALÍČEK\n"
          "      načte balíček a vypíše jeho tabulky, řádky a chyby jako JSON\n"
          "\n"
-         "  --home SLOŽKA   složka programu (jinak $VENTOR_HOME, jinak složka programu ventorctl)\n"
-         "  --locale JMÉNO  formáty čísel a dat, např. cs_CZ (jinak $VENTOR_LOCALE, jinak systém)\n"
+         "  --home SLOŽKA     složka programu (jinak $VENTOR_HOME, jinak složka programu ventorctl);\n"
+         "                    musí existovat, pokud ji nemá vytvořit --create-home\n"
+         "  --create-home     vytvoří chybějící složku programu\n"
+         "  --locale JMÉNO    formáty, jimiž sestavy zobrazují čísla a data, např. cs_CZ\n"
+         "                    (jinak $VENTOR_LOCALE, jinak prostředí uživatele)\n"
+         "  --package-locale JMÉNO\n"
+         "                    formáty, v nichž jsou zapsána data balíčků (jinak $VENTOR_PACKAGE_LOCALE,\n"
+         "                    jinak nastavení PackageLocale, jinak cs_CZ)\n"
+         "  --strict          balíček, jehož některé hodnoty nejdou načíst, se nepřevede\n"
+         "                    (bez --strict se takové hodnoty jen vypíší)\n"
          "\n"
-         "Návratový kód: 0 vše převedeno, 1 některý balíček se nepodařilo převést, 2 chybné volání.\n";
+         "Hesla PDF (šifrování AES-256) smějí mít nejvýše 127 bajtů v kódování UTF-8. Volby\n"
+         "--owner-password a --user-password vidí krátce po spuštění v seznamu procesů i ostatní\n"
+         "uživatelé počítače: hesla raději předejte souborem --password-file (řádky owner=HESLO\n"
+         "a user=HESLO) nebo proměnnými prostředí VENTOR_OWNER_PASSWORD a VENTOR_USER_PASSWORD.\n"
+         "\n"
+         "Návratový kód: 0 vše převedeno, 1 některý balíček se nepodařilo převést, 2 chybné volání,\n"
+         "128 + číslo signálu (143 SIGTERM, 130 SIGINT, 129 SIGHUP) převod přerušen, rozpracované\n"
+         "soubory smazány.\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -72,8 +123,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     std::string v;
     if (arg == "--home") {
       if (!value(o.home)) return std::nullopt;
+    } else if (arg == "--create-home") {
+      o.createHome = true;
     } else if (arg == "--locale") {
       if (!value(o.locale)) return std::nullopt;
+    } else if (arg == "--package-locale") {
+      if (!value(o.packageLocale)) return std::nullopt;
     } else if (arg == "-o" || arg == "--output") {
       if (!value(o.output)) return std::nullopt;
     } else if (arg == "--format") {
@@ -82,6 +137,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (!value(v)) return std::nullopt;
       (arg == "--owner-password" ? o.ownerPassword : o.userPassword) = v;
       Scrub(secret);
+    } else if (arg == "--password-file") {
+      if (!value(o.passwordFile)) return std::nullopt;
     } else if (arg == "--list") {
       if (!value(o.list)) return std::nullopt;
     } else if (arg == "--out-subfolder") {
@@ -95,6 +152,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       }
     } else if (arg == "--protected") {
       o.protectedList = true;
+    } else if (arg == "--strict") {
+      o.strict = true;
     } else if (arg == "--worker") {
       o.worker = true;
     } else if (arg == "-h" || arg == "--help") {

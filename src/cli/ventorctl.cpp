@@ -17,11 +17,16 @@
 #include "cli/commands.h"
 #include "package/folders.h"
 #include "package/globals.h"
+#include "package/load_settings.h"
 #include "platform/locale.h"
+#include "platform/termination.h"
+#include "platform/volume.h"
 #include "resources/E_Message.h"
 #include "resources/presenter.h"
+#include "util/U_Registry.h"
 #include "util/XFiles.h"
 #include "util/cp1250.h"
+#include "util/text_file.h"
 
 using namespace ventor;
 
@@ -45,6 +50,9 @@ int main(int argc, char** argv) {
     return cli::kExitUsage;
   }
   ::signal(SIGPIPE, SIG_IGN);  // a worker that ended is noticed by its pipe, not by a signal
+  // Before any thread starts: SIGTERM, SIGINT and SIGHUP remove what is half-written.
+  platform::EndCleanlyOnSignals("ventorctl", cli::StopWorkers);
+  cli::InstallQtMessageHandler();
 
   // Pictures of pages are drawn with Qt's painter, which needs a (screenless) application.
   std::unique_ptr<QGuiApplication> gui;
@@ -54,14 +62,55 @@ int main(int argc, char** argv) {
   }
 
   platform::InitLocale(options->locale);
-  package::LayOutFolders(package::ResolveProgramDir(options->home));
+  // A program folder named by hand must exist: a typing error would quietly make a new one.
+  const std::string programDir = package::ResolveProgramDir(options->home);
+  const bool named = !options->home.empty() || !qEnvironmentVariableIsEmpty("VENTOR_HOME");
+  if (named && !util::DirectoryExists(programDir)) {
+    if (!options->createHome) {
+      std::fprintf(stderr, "ventorctl: složka programu %s neexistuje (novou vytvoří volba --create-home).\n",
+                   programDir.c_str());
+      return cli::kExitUsage;
+    }
+    if (!util::ForceDirectories(programDir)) {
+      resources::ShowMessageKey("NoCreateDir", {util::Utf8ToCp1250(programDir)}, resources::MB_ICONWARNING);
+      return cli::kExitFailed;
+    }
+  }
+  package::LayOutFolders(programDir);
   if (const std::string failed = package::CreateWorkFolders(); !failed.empty()) {
     resources::ShowMessageKey("NoCreateDir", {util::Utf8ToCp1250(failed)}, resources::MB_ICONWARNING);
     return cli::kExitFailed;
   }
+  // The settings of this computer in the program folder, as the window keeps them.
+  util::RegProgramKey = "\\Ventor";
+  try {
+    util::InitSettingsFiles(package::Globals().programDir + package::kProgramFileName,
+                            platform::GetVolumeId('C', false));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "ventorctl: nastavení ve složce %sreg/ nelze použít (%s); platí výchozí.\n",
+                 package::Globals().programDir.c_str(), e.what());
+  }
+  std::vector<std::string> problems;
+  package::LoadSettings loadSettings = package::ReadLoadSettings(problems);
+  for (const std::string& p : problems) std::fprintf(stderr, "ventorctl: %s\n", p.c_str());
+  if (!options->packageLocale.empty()) loadSettings.packageLocale = options->packageLocale;
+  if (!package::ApplyLoadSettings(loadSettings, error)) {
+    std::fprintf(stderr, "ventorctl: %s\n", error.c_str());
+    return cli::kExitUsage;
+  }
+
+  // This process's loads own their tables and templates (see folders.h).
+  package::TempPackageFolderClaim tempFolder(false);
+  if (!tempFolder.ok()) {
+    resources::ShowMessageKey("NoCreateDir", {util::Utf8ToCp1250(package::Globals().packageTempDir)},
+                              resources::MB_ICONWARNING);
+    return cli::kExitFailed;
+  }
 
   cli::Program program;
-  if (options->command == "inspect") return cli::RunInspect(program, *options);
-  if (options->worker) return cli::RunConvertWorker(program, *options);
-  return cli::RunConvert(program, *options);
+  const int status = options->command == "inspect" ? cli::RunInspect(program, *options)
+                     : options->worker             ? cli::RunConvertWorker(program, *options)
+                                                   : cli::RunConvert(program, *options);
+  platform::AwaitStopInProgress();
+  return status;
 }

@@ -13,9 +13,26 @@ int NoCaseCollation(void*, int n1, const void* s1, int n2, const void* s2) {
                        std::string_view(static_cast<const char*>(s2), static_cast<size_t>(n2)));
 }
 
+// What SQLite's result code means for the user, in Czech; SQLite's own (English) text for the
+// codes that only a fault of the program can give.
+std::string ErrorText(sqlite3* db, int rc) {
+  const int code = db ? sqlite3_extended_errcode(db) : rc;
+  switch (code & 0xFF) {
+    case SQLITE_FULL: return "na disku není místo";
+    case SQLITE_IOERR: return "chyba čtení nebo zápisu na disku";
+    case SQLITE_CANTOPEN: return "soubor nelze otevřít";
+    case SQLITE_READONLY: return "soubor nebo disk je jen pro čtení";
+    case SQLITE_PERM: case SQLITE_AUTH: return "chybí oprávnění";
+    case SQLITE_NOMEM: return "nedostatek paměti";
+    case SQLITE_CORRUPT: case SQLITE_NOTADB: return "soubor je poškozen nebo to není soubor tabulky";
+    case SQLITE_BUSY: case SQLITE_LOCKED: return "soubor právě používá jiný proces";
+    case SQLITE_TOOBIG: return "hodnota je příliš velká";
+    default: return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  }
+}
+
 [[noreturn]] void Fail(sqlite3* db, int rc, const std::string& what) {
-  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  throw DbError("Chyba databáze (" + what + "): " + text, db ? sqlite3_extended_errcode(db) : rc);
+  throw DbError("Chyba databáze (" + what + "): " + ErrorText(db, rc), db ? sqlite3_extended_errcode(db) : rc);
 }
 
 }  // namespace
@@ -34,14 +51,14 @@ Connection::Connection(const std::string& path, bool create) : path_(path) {
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
-    std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    std::string text = ErrorText(db_, rc);
     close();
     throw DbError("Nelze otevřít soubor tabulky " + path + ": " + text);
   }
   sqlite3_extended_result_codes(db_, 1);
   rc = sqlite3_create_collation_v2(db_, kNoCaseCollation, SQLITE_UTF8, nullptr, NoCaseCollation, nullptr);
   if (rc != SQLITE_OK) {
-    std::string text = sqlite3_errmsg(db_);
+    std::string text = ErrorText(db_, rc);
     close();
     throw DbError("Nelze otevřít soubor tabulky " + path + ": " + text);
   }
@@ -68,13 +85,9 @@ void Connection::close() noexcept {
 }
 
 void Connection::exec(const std::string& sql) {
-  char* err = nullptr;
-  int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
-  if (rc != SQLITE_OK) {
-    std::string text = err ? err : sqlite3_errstr(rc);
-    sqlite3_free(err);
-    throw DbError("Chyba databáze (" + path_ + "): " + text, sqlite3_extended_errcode(db_));
-  }
+  const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK)
+    throw DbError("Chyba databáze (" + path_ + "): " + ErrorText(db_, rc), sqlite3_extended_errcode(db_));
 }
 
 Statement Connection::prepare(std::string_view sql) const { return Statement(db_, sql); }
@@ -129,7 +142,7 @@ bool Statement::step() {
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   sqlite3* db = sqlite3_db_handle(stmt_);
-  std::string text = sqlite3_errmsg(db);
+  std::string text = ErrorText(db, rc);
   const int code = sqlite3_extended_errcode(db);
   sqlite3_reset(stmt_);
   throw DbError("Chyba databáze: " + text, code);

@@ -172,7 +172,15 @@ int Table::fieldIndex(std::string_view name) const {
   return f;
 }
 
+bool Table::wouldCloseRing(const Table* master) const {
+  for (const Table* t = master; t; t = t->master_)
+    if (t == this) return true;
+  return false;
+}
+
 void Table::setMasterLink(Table* master, std::string indexFieldNames, std::string masterFields) {
+  if (wouldCloseRing(master))
+    throw DbError("Vazba tabulky „" + tableName_ + "“ na „" + master->tableName_ + "“ by uzavřela kruh vazeb.");
   master_ = master;
   indexFieldNames_ = std::move(indexFieldNames);
   masterFields_ = std::move(masterFields);

@@ -52,8 +52,12 @@ class Table {
   uint64_t openCount() const { return openCount_; }
 
   // Makes the table a detail of master (nullptr: no master). Names are separated by ";".
-  // Takes effect at once when the table is open (and may then throw DbError).
+  // Takes effect at once when the table is open (and may then throw DbError). A master that
+  // is this table, or one of its own details however deep, would make a ring in which no
+  // table has a row to start from: refused with DbError, the link stays as it was.
   void setMasterLink(Table* master, std::string indexFieldNames, std::string masterFields);
+  // True when master is this table or one of its details, however deep (see above).
+  bool wouldCloseRing(const Table* master) const;
   Table* master() const { return master_; }
   const std::string& indexFieldNames() const { return indexFieldNames_; }
   const std::string& masterFields() const { return masterFields_; }

@@ -6,6 +6,7 @@
 
 #include "db/sqlite.h"
 #include "util/U_String.h"
+#include "util/temporaries.h"
 #include "util/text_file.h"
 
 namespace ventor::db {

@@ -53,7 +53,7 @@ int ParseInteger(const std::string& text, const char* what) {
     if (v > 0xFFFFFFFFLL) break;
   }
   if (i == digits || i != text.size() || v > (negative ? 2147483648LL : 2147483647LL))
-    throw StructureError(std::string(what) + " „" + Utf8(text) + "“ není celé číslo.");
+    throw StructureError(std::string(what) + " „" + Utf8(util::Excerpt(text)) + "“ není celé číslo.");
   return static_cast<int>(negative ? -v : v);
 }
 
@@ -147,7 +147,7 @@ std::unique_ptr<db::Table> CreateTable(const std::vector<std::string>& lines, co
                           !ix->caseSensitive});
       }
     } catch (const std::runtime_error& e) {
-      throw StructureError("Tabulka „" + name + "“, řádek „" + Utf8(line) + "“: " + e.what());
+      throw StructureError("Tabulka „" + name + "“, řádek „" + Utf8(util::Excerpt(line)) + "“: " + e.what());
     }
   }
   try {

@@ -7,6 +7,7 @@
 #include "resources/presenter.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
+#include "util/temporaries.h"
 #include "util/text_file.h"
 
 namespace ventor::package {
@@ -16,20 +17,24 @@ namespace {
 constexpr char kGuillemetOpen = '\xAB', kGuillemetClose = '\xBB';
 constexpr char kDagger = '\x86';
 
-// The panel and the bar are hidden however the conversion ends.
+// EndConversion however the conversion ends.
 class ShownWhileConverting {
  public:
   explicit ShownWhileConverting(ConversionView& view) : view_(view) {}
-  ~ShownWhileConverting() {
-    view_.HideProgress();
-    view_.HideInfo();
-  }
+  ~ShownWhileConverting() { EndConversion(view_); }
   ShownWhileConverting(const ShownWhileConverting&) = delete;
   ShownWhileConverting& operator=(const ShownWhileConverting&) = delete;
 
  private:
   ConversionView& view_;
 };
+
+// A name from outside (UTF-8) as a message quotes it.
+std::string Quoted(const std::string& utf8) { return util::Cp1250ToUtf8(util::Excerpt(util::Utf8ToCp1250(utf8))); }
+
+void Refuse(const std::string& text) {
+  resources::CurrentMessagePresenter().ShowBox("Ventor", text, resources::MB_ICONWARNING | resources::MB_OK);
+}
 
 ConversionResult ConvertList(LoaderContext& ctx, ConversionView& view, const std::string& dir,
                              const std::string& listFile, const std::string& outSub, bool protectedList) {
@@ -39,7 +44,7 @@ ConversionResult ConvertList(LoaderContext& ctx, ConversionView& view, const std
   result.started = true;
   std::vector<std::string> lines;
   try {
-    lines = util::ReadLines(dir + listFile);
+    lines = ReadListFile(dir + listFile);
   } catch (const util::FileError& e) {
     resources::CurrentMessagePresenter().ShowBox("Ventor", e.what(), resources::MB_ICONERROR | resources::MB_OK);
     result.started = false;
@@ -71,6 +76,12 @@ ListEntry ParseProtectedLine(std::string line) {
   return e;
 }
 
+std::vector<std::string> ReadListFile(const std::string& path) {
+  std::string bytes = util::ReadFileBytes(path);
+  if (!bytes.starts_with("\xEF\xBB\xBF")) return util::SplitLines(bytes);
+  return util::SplitLines(util::Utf8ToCp1250(std::string_view(bytes).substr(3)));
+}
+
 std::vector<ListEntry> ListEntries(const std::vector<std::string>& lines, bool protectedList) {
   std::vector<ListEntry> entries;
   for (const std::string& line : lines) {
@@ -82,26 +93,47 @@ std::vector<ListEntry> ListEntries(const std::vector<std::string>& lines, bool p
 
 bool StartConversion(ConversionView& view, const std::string& outSub) {
   ProgramState& g = Globals();
-  const std::optional<std::string> folder = OutputFolder(g.programDir, outSub);
-  if (!folder || (!util::DirectoryExists(*folder) && !util::ForceDirectories(*folder))) {
-    resources::ShowMessageKey("NoCreateDir", {util::Utf8ToCp1250(folder ? *folder : g.programDir + outSub)},
-                              resources::MB_ICONWARNING);
+  const std::optional<std::string> folder = OutputFolder(g.dataDir, outSub);
+  auto outside = [&] {
+    Refuse("Výstupní podsložka „" + Quoted(outSub) + "“ vede mimo složku programu " + g.dataDir +
+           "; nic se nepřevádí.");
+    view.HideInfo();
+    return false;
+  };
+  if (!folder || !ResolvesInside(*folder, g.dataDir)) return outside();
+  if (!util::DirectoryExists(*folder) && !util::ForceDirectories(*folder)) {
+    resources::ShowMessageKey("NoCreateDir", {util::Excerpt(util::Utf8ToCp1250(*folder))}, resources::MB_ICONWARNING);
     view.HideInfo();
     return false;
   }
+  // A link put in place while the folder was being created.
+  if (!ResolvesInside(*folder, g.dataDir)) return outside();
   g.pdfTarget.outputDir = *folder;
+  // Half-written PDFs of conversions that were killed go before new ones are written.
+  util::RemoveStaleTemporaries(*folder);
   view.ShowInfo(kConvertingText);
   return true;
+}
+
+void EndConversion(ConversionView& view) {
+  util::RemoveStaleTemporaries(Globals().pdfTarget.outputDir);
+  view.HideProgress();
+  view.HideInfo();
 }
 
 bool ConvertPackage(LoaderContext& ctx, const std::string& packageFileName, const std::string& pdfFileName,
                     const std::string& ownerPassword, const std::string& userPassword, uint8_t type) {
   ProgramState& g = Globals();
-  if (!StaysInside(packageFileName) || !StaysInside(pdfFileName)) {
-    resources::ShowMessageKey("NoFile", {util::Utf8ToCp1250(packageFileName)}, resources::MB_ICONWARNING);
+  ExportTarget& t = g.pdfTarget;
+  if (!StaysInside(packageFileName) || !ResolvesInside(g.packageDir + packageFileName, g.packageDir)) {
+    Refuse("Balíček „" + Quoted(packageFileName) + "“ leží mimo složku balíčků " + g.packageDir + "; nepřevádí se.");
     return false;
   }
-  ExportTarget& t = g.pdfTarget;
+  if (!StaysInside(pdfFileName) || !ResolvesInside(t.outputDir + pdfFileName, t.outputDir)) {
+    Refuse("PDF „" + Quoted(pdfFileName) + "“ by leželo mimo výstupní složku " + t.outputDir +
+           "; balíček se nepřevádí.");
+    return false;
+  }
   t.fileName = pdfFileName;
   // A PDF never replaces its own package (a PDF folder "brex" and a name 'B.BREX').
   std::error_code ec;

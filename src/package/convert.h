@@ -9,7 +9,8 @@
 //
 // Output subfolders and package names come from other programs: one that would lead out of
 // the program folder, or out of the package folder, is refused, so that a job notice can
-// never make the program read or write elsewhere on the disk.
+// never make the program read or write elsewhere on the disk. That holds for symbolic links
+// placed inside those folders as much as for "..".
 #pragma once
 
 #include <string>
@@ -41,6 +42,10 @@ struct ListEntry {
   std::string ownerPassword, userPassword;
 };
 
+// The lines of a list file: code page 1250, or UTF-8 when the file begins with the UTF-8
+// byte-order mark, which is skipped (the lines then become code page 1250). Throws
+// util::FileError.
+std::vector<std::string> ReadListFile(const std::string& path);
 // The entries of a list file's lines; in a protected list each line is taken apart as above.
 // Empty lines name no package and give no entry. Reads any bytes.
 std::vector<ListEntry> ListEntries(const std::vector<std::string>& lines, bool protectedList);
@@ -54,14 +59,18 @@ struct ConversionResult {
 };
 
 // The common start: the PDF output folder for outSub is set as the current target's folder
-// and created when missing, and the panel shows the information text. False (after
-// "NoCreateDir" with the folder, the panel hidden) when the folder is refused or cannot be
-// created.
+// and created when missing, and the panel shows the information text. False, the panel
+// hidden, when the folder would lie outside the program folder (a message that says so) or
+// cannot be created ("NoCreateDir" with the folder).
 bool StartConversion(ConversionView& view, const std::string& outSub);
+// The end of a started conversion: the panel and the bar hidden, and what conversions killed
+// meanwhile left in the output folder removed.
+void EndConversion(ConversionView& view);
 
 // Converts one package of the package folder into the current target's folder under the PDF
 // name given, with passwords when the type is kLoadPdfProtected. A name that would lead out
-// of the package folder is refused with "NoFile". True when the PDF was written.
+// of the package folder, or a PDF out of the output folder, is refused with a message that
+// says so. True when the PDF was written.
 bool ConvertPackage(LoaderContext& ctx, const std::string& packageFileName, const std::string& pdfFileName,
                     const std::string& ownerPassword, const std::string& userPassword, uint8_t type);
 

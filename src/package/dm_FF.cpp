@@ -1,7 +1,5 @@
 #include "package/dm_FF.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "db/table_file.h"
@@ -71,12 +69,6 @@ std::optional<int64_t> ParseInteger(std::string_view t) {
   return negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
 }
 
-// A regular file (never a folder, device or pipe, which could not be read to an end).
-bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 void AddLoadError(std::string line) { Globals().LoadErrors.push_back(std::move(line)); }
 
 }  // namespace
@@ -84,10 +76,10 @@ void AddLoadError(std::string line) { Globals().LoadErrors.push_back(std::move(l
 std::string LoadErrorLine(std::string_view tableName, std::string_view columnName) {
   static const std::string variable = util::Utf8ToCp1250("  proměnná: \"");
   std::string line = "Table: \"";
-  line += tableName;
+  line += util::Excerpt(tableName);
   line += '"';
   line += variable;
-  line += columnName;
+  line += util::Excerpt(columnName);
   line += "\"  ...neexistuje";
   return line;
 }
@@ -175,15 +167,18 @@ int TdmFF::slotOf(const std::string& tableName) const {
   return 0;
 }
 
-void TdmFF::LinkMasterDetail(const std::string& master, const std::string& detail, const std::string& indexFieldNames,
-                             const std::string& masterFields) {
+std::string TdmFF::LinkMasterDetail(const std::string& master, const std::string& detail,
+                                    const std::string& indexFieldNames, const std::string& masterFields) {
   const int m = slotOf(master), d = slotOf(detail);
-  if (d == 0) return;
+  if (d == 0) return {};
+  if (m != 0 && ffTable(d).wouldCloseRing(&ffTable(m)))
+    return m == d ? "tabulka by byla podřízená sama sobě" : "tabulky by na sebe odkazovaly v kruhu";
   try {
     ffTable(d).setMasterLink(m ? &ffTable(m) : nullptr, util::Cp1250ToUtf8(indexFieldNames),
                              util::Cp1250ToUtf8(masterFields));
   } catch (const std::exception&) {
   }
+  return {};
 }
 
 void TdmFF::OpenDatasets(bool open) {
@@ -270,7 +265,7 @@ bool TdmFF::SetFieldText(db::Table& table, std::string_view columnName, std::str
   const int field = table.active() ? table.fieldIndex(util::Cp1250ToUtf8(columnName)) : -1;
   if (field >= 0 && table.inserting()) {
     const db::FieldType type = table.dictionary().fields()[static_cast<size_t>(field)].type;
-    if (auto v = FieldTextValue(type, value, util::Formats())) {
+    if (auto v = FieldTextValue(type, value, util::PackageFormats())) {
       try {
         table.setValue(field, std::move(*v));
         return true;
@@ -283,28 +278,35 @@ bool TdmFF::SetFieldText(db::Table& table, std::string_view columnName, std::str
 }
 
 void TdmFF::LoadFieldFromFile(db::Table& table, std::string_view columnName, std::string_view text,
-                              std::string_view tableName, const std::string& packageDir) {
+                              std::string_view tableName, const FileReferenceRoots& roots) {
   std::string name(text);
   util::ExtractBetween(name, '(', ')', 0, 1);
   util::ExtractBetween(name, '(', ')', 0, 1);
   std::erase(name, '"');
-  std::replace(name.begin(), name.end(), '\\', '/');  // packages are written with Windows paths
-  std::string path = util::IncludeTrailingSlash(packageDir) + name;
-  if (!IsRegularFile(path)) {
-    path = name;
-    if (!IsRegularFile(path)) return;
-  }
+  // A column the table lacks takes no file, whatever the file.
   const int field = table.active() ? table.fieldIndex(util::Cp1250ToUtf8(columnName)) : -1;
   if (field < 0) return;
+  ReferencedFile file = ReadReferencedFile(util::Cp1250ToUtf8(name), roots);
+  using R = ReferencedFile::Result;
+  if (file.result == R::NotFound) return;
+  if (file.result != R::Read) {
+    // Say which file and why, so that the package's author can put it where it may be read.
+    std::string why = "soubor „" + util::Cp1250ToUtf8(util::Excerpt(name)) + "“ ";
+    if (file.result == R::Outside) why += "leží mimo složky, ze kterých se smějí číst soubory (nastavení FileFolders)";
+    else if (file.result == R::NotRegular) why += "není obyčejný soubor";
+    else why += "nelze číst: " + file.reason;
+    AddLoadError("Table: \"" + util::Excerpt(tableName) + "\"  " + util::Utf8ToCp1250("proměnná: \"") +
+                 util::Excerpt(columnName) + "\"  ..." + util::Utf8ToCp1250(why));
+    return;
+  }
   try {
     if (!table.inserting()) throw db::DbError("no row");
     const db::FieldType type = table.dictionary().fields()[static_cast<size_t>(field)].type;
-    std::string bytes = util::ReadFileBytes(path);
     switch (db::KindOf(type)) {
-      case db::ValueKind::Memo: table.setValue(field, util::Cp1250ToUtf8(bytes)); break;
+      case db::ValueKind::Memo: table.setValue(field, util::Cp1250ToUtf8(file.bytes)); break;
       case db::ValueKind::Bytes:
         if (type == db::FieldType::ByteArray) throw db::DbError("not a blob");
-        table.setValue(field, report::Bytes{std::move(bytes)});
+        table.setValue(field, report::Bytes{std::move(file.bytes)});
         break;
       default: throw db::DbError("not a blob");
     }
@@ -318,6 +320,7 @@ void TdmFF::LoadDataArea(const std::vector<std::string_view>& lines, const std::
   resources::SetMessColor(kProgressColor);
   ProgramState& g = Globals();
   g.LoadErrors.clear();
+  const FileReferenceRoots roots = MakeFileReferenceRoots(g.programDir, packageDir, g.loadSettings);
 
   bool inData = false, rowOpen = false;
   TSelTable* current = nullptr;
@@ -325,7 +328,7 @@ void TdmFF::LoadDataArea(const std::vector<std::string_view>& lines, const std::
   std::string reason;
   auto postRow = [&]() {
     if (current && current->table->inserting() && !PostRow(*current->table, &reason))
-      AddLoadError("Table: \"" + tableName + "\"  " + util::Utf8ToCp1250(reason));
+      AddLoadError("Table: \"" + util::Excerpt(tableName) + "\"  " + util::Utf8ToCp1250(reason));
   };
 
   ColumnLine column;
@@ -341,7 +344,7 @@ void TdmFF::LoadDataArea(const std::vector<std::string_view>& lines, const std::
       switch (column.parse(line)) {
         case ColumnLine::Value: SetFieldText(*current->table, column.name(), column.rest(), tableName); break;
         case ColumnLine::File:
-          LoadFieldFromFile(*current->table, column.name(), column.rest(), tableName, packageDir);
+          LoadFieldFromFile(*current->table, column.name(), column.rest(), tableName, roots);
           break;
         case ColumnLine::None: break;
       }

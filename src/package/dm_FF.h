@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "db/table.h"
+#include "package/file_reference.h"
 #include "package/table_dataset.h"
 #include "report/data/dataset.h"
 #include "util/formats.h"
@@ -46,9 +47,11 @@ class TdmFF : public report::DataSetProvider {
   void AssignDataset(const std::string& tableName, const std::string& storageName = {});
   // Makes the pool table Detail the detail of the pool table Master (names compared exactly
   // with the names they were assigned under) through the detail's index field names and the
-  // master's fields. Errors are swallowed.
-  void LinkMasterDetail(const std::string& master, const std::string& detail, const std::string& indexFieldNames,
-                        const std::string& masterFields);
+  // master's fields. A link that would make a table its own master, directly or through a
+  // ring of links, is refused: the result is why (UTF-8). Other errors are swallowed, and a
+  // link whose detail is not in the pool is left out; both give "".
+  std::string LinkMasterDetail(const std::string& master, const std::string& detail,
+                               const std::string& indexFieldNames, const std::string& masterFields);
   // Opens (under the database module's session and database) or closes every pool table
   // that has a table name; an opened table stands on its first row. Errors are swallowed: a
   // table that cannot open shows no rows.
@@ -68,12 +71,15 @@ class TdmFF : public report::DataSetProvider {
   // window open. packageDir is where the files of "{C}path" lines are looked for first.
   void LoadDataArea(const std::vector<std::string_view>& lines, const std::string& packageDir);
 
-  // Assigns a column of the started row from text; on failure adds the load error line.
+  // Assigns a column of the started row from text, read in the package formats
+  // (util::PackageFormats()); on failure adds the load error line.
   static bool SetFieldText(db::Table& table, std::string_view columnName, std::string_view value,
                            std::string_view tableName);
-  // Loads a column of the started row from a file (see the data area format).
+  // Loads a column of the started row from a file (see the data area format), when the file
+  // lies where the roots allow (file_reference.h); a refused file is a load error that names
+  // the column and the path.
   static void LoadFieldFromFile(db::Table& table, std::string_view columnName, std::string_view text,
-                                std::string_view tableName, const std::string& packageDir);
+                                std::string_view tableName, const FileReferenceRoots& roots);
   // Opens the table and starts a row; false on any error.
   static bool StartRow(db::Table& table);
   // Stores the started row; false (with the reason, UTF-8, in *why) when it was refused.

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "package/globals.h"
+#include "package/pdf_password.h"
 #include "report/fr3/fr3.h"
 #include "report/output/export.h"
 #include "report/output/render.h"
@@ -124,8 +125,8 @@ report::PdfOptions TdmFR::PdfOptions() const {
   o.allowModify = s.allowModify;
   o.allowCopy = s.allowCopy;
   o.allowAnnotate = s.allowAnnotate;
-  o.ownerPassword = s.ownerPassword;
-  o.userPassword = s.userPassword;
+  o.ownerPassword = PreparePdfPassword(s.ownerPassword);
+  o.userPassword = PreparePdfPassword(s.userPassword);
   return o;
 }
 

@@ -187,7 +187,8 @@ class TdmFR {
   // Exports the prepared report through the filter of the format, with that filter's
   // settings; the file appears under its name only when complete. Throws on failure.
   void ExportPrepared(ExportFormat format, const std::string& path);
-  // The PDF filter's settings as options of our PDF output (see dm_fr.cpp).
+  // The PDF filter's settings as options of our PDF output (see dm_fr.cpp), the passwords
+  // prepared for AES-256 (pdf_password.h). Throws PdfPasswordError.
   report::PdfOptions PdfOptions() const;
   DesignerSettings frxDesigner1;
   PdfExportSettings frxPDFExport1;

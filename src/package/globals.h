@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/table.h"
+#include "package/load_settings.h"
 
 namespace ventor::package {
 
@@ -46,6 +47,8 @@ struct ExportTarget {
   std::string fileName;   // the PDF file name in it
   std::string ownerPassword, userPassword;
   ExportFormat format = ExportFormat::Pdf;
+  // Export nothing when a value of the data area did not convert (load errors).
+  bool refuseDataErrors = false;
 };
 
 struct ProgramState {
@@ -54,15 +57,23 @@ struct ProgramState {
   std::string resourceDir;  // program folder + "SOURCEVENTOR/"
   std::string packageDir;   // program folder + "brex/"
   std::string settingsDir;  // program folder + "reg/"
-  // The command-line switches "/MOJE" and "/ERRORS" of this run, and the author mode.
+  // Where PDF output folders are made: the program folder, or the user's data folder when
+  // the program folder is not writable.
+  std::string dataDir;
+  // The command-line switches "/MOJE", "/ERRORS" and "/MEM" of this run, and the author mode.
   bool PrivateMode = false;
   bool StartedPrivate = false;
   bool ErrorsSwitch = false;
+  bool ShowFreeMemory = false;
   // The preview choices of the preview-settings dialog: page thumbnails, a maximised window,
   // and the page view (0 many pages, 1 page width, 2 whole page).
   bool PreviewThumbnails = false;
   bool PreviewMaximized = false;
   int PagesChoice = 1;
+  // The delete choices of the same dialog: ask first, one package at a time, or by date.
+  bool DeleteAsk = false;
+  bool DeleteOne = true;
+  bool DeleteByDate = false;
   // The alias of the database; after the first restart the temporary package folder's path.
   std::string currentAlias = kDefaultAlias;
   // The session the package tables are created and opened under; set by OpenDatabase.
@@ -72,9 +83,13 @@ struct ProgramState {
   std::string tempPackageDir;
   std::string engineDir;
   // The temporary package folder of package loads: program folder + "brex_tmp/" or its local
-  // fallback, or a folder of its own for a conversion worker. The author's preview points
-  // tempPackageDir elsewhere; every package load points it back here.
+  // fallback, or a folder of this process's own inside it (TempPackageFolderClaim, folders.h),
+  // which every load empties first. The author's preview points tempPackageDir elsewhere;
+  // every package load points it back here.
   std::string packageTempDir;
+  bool ownPackageTempDir = false;
+  // What loads read besides the package (load_settings.h).
+  LoadSettings loadSettings;
   // What did not convert in the last data area, one line each, in code page 1250.
   std::vector<std::string> LoadErrors;
   // The tables of the loaded package, in the order they were created.

@@ -3,11 +3,13 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
 #include "package/dm_fr.h"
+#include "package/folders.h"
 #include "package/globals.h"
 #include "resources/E_Message.h"
 #include "resources/presenter.h"
@@ -138,6 +140,13 @@ std::string NoStructureText(const std::vector<std::string>& upperNames) {
   return text;
 }
 
+std::string LinkErrorLine(const PackageLink& link, const std::string& why) {
+  const std::string sep(1, util::kFieldSep);
+  return util::Utf8ToCp1250("Vazba \"") +
+         util::Excerpt(link.master + sep + link.detail + sep + link.indexFieldNames + sep + link.masterFields) +
+         util::Utf8ToCp1250("\"  ..." + why + "; vazba se nepoužije");
+}
+
 std::string TemplateFileName(const std::string& packageFileName) {
   const std::string name = util::ExtractFileName(packageFileName);
   return name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + "fr3";
@@ -156,7 +165,7 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
   const std::string path = dir + fileName;
   // File names are native (UTF-8); the messages and the package record hold code page 1250.
   const std::string fileNameCp = util::Utf8ToCp1250(fileName);
-  if (!util::FileExists(path)) return Stop(std::move(out), Result::NoFile, "NoFile", {fileNameCp});
+  if (!util::FileExists(path)) return Stop(std::move(out), Result::NoFile, "NoFile", {util::Excerpt(fileNameCp)});
 
   Hourglass hourglass(ctx.host);
   ProgramState& g = Globals();
@@ -167,6 +176,8 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
   bool datasetsOpen = false;
   try {
     g.tempPackageDir = g.packageTempDir;
+    // A folder of this process's own holds nothing of an earlier load that this one needs.
+    if (g.ownPackageTempDir) EmptyOwnFolder(g.tempPackageDir);
     ctx.database.RestartDatabase();
 
     // The package's text is needed until its data area is stored, not during the fill.
@@ -174,6 +185,11 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
     const std::vector<std::string_view>& lines = packageText->lines();
     ctx.pool.ResetDatasets();
     const PackageScan scan = ScanPackage(lines);
+    // Every table costs a file and an open database while the data area is stored.
+    if (scan.blocks.size() > static_cast<size_t>(g.loadSettings.maxTables))
+      throw std::runtime_error("balíček definuje " + std::to_string(scan.blocks.size()) +
+                               " tabulek, nejvýše se jich smí načíst " + std::to_string(g.loadSettings.maxTables) +
+                               " (nastavení MaxTables).");
     g.selArray.back().tableNames = scan.tableList;
     g.selArray.back().master = scan.linkList;
 
@@ -182,7 +198,11 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
       if (ctx.pool.AddPackageTable(block.lines, block.name)) created.push_back(util::UpperCaseCp1250(block.name));
 
     out.links = ParseLinks(scan.linkList);
-    for (const PackageLink& l : out.links) ctx.pool.LinkMasterDetail(l.master, l.detail, l.indexFieldNames, l.masterFields);
+    std::vector<std::string> linkErrors;
+    for (const PackageLink& l : out.links)
+      if (const std::string why = ctx.pool.LinkMasterDetail(l.master, l.detail, l.indexFieldNames, l.masterFields);
+          !why.empty())
+        linkErrors.push_back(LinkErrorLine(l, why));
 
     if (!scan.hasTemplate) return Stop(std::move(out), Result::NoFr3, "NoFr3", {});
     const std::vector<std::string> unnamed = UnnamedTables(scan.tableList, created);
@@ -196,6 +216,16 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
     ctx.host.Repaint();
     ctx.pool.LoadDataArea(lines, dir);
     packageText.reset();
+    g.LoadErrors.insert(g.LoadErrors.begin(), linkErrors.begin(), linkErrors.end());
+    if (!g.LoadErrors.empty()) {
+      ctx.host.DataErrors(fileName, g.LoadErrors);
+      if ((type == kLoadPdf || type == kLoadPdfProtected) && g.pdfTarget.refuseDataErrors) {
+        out.result = Result::DataErrors;
+        out.error = fileName + ": " + kDataErrorsText;
+        resources::CurrentMessagePresenter().ShowBox("Ventor", out.error, resources::MB_ICONERROR | resources::MB_OK);
+        return out;
+      }
+    }
 
     // The template goes where the package's tables are: the temporary package folder of
     // this computer (also when the program folder is on the network).

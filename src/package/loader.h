@@ -50,6 +50,10 @@ class LoaderHost {
   virtual std::string SelectedReportItem() const { return {}; }
   // Plays a sound file without waiting.
   virtual void PlaySoundAsync(const std::string& /*file*/) {}
+  // The data area of the package (file name UTF-8) left load errors (code page 1250), told
+  // before the report is shown or exported; the window lists them on request, a console
+  // tells them at once.
+  virtual void DataErrors(const std::string& /*fileName*/, const std::vector<std::string>& /*loadErrors*/) {}
 };
 
 // The modules a load works with; all of them live for the whole run.
@@ -91,6 +95,9 @@ std::vector<std::string> UnnamedTables(std::string tableList, const std::vector<
 // The argument of "NoStructure": each name as three spaces and the name in double quotes,
 // lines separated by CR LF.
 std::string NoStructureText(const std::vector<std::string>& upperNames);
+// The load error line of a link that was refused (why: UTF-8), code page 1250:
+// Vazba "M‡D‡I‡F"  ...why; vazba se nepoužije
+std::string LinkErrorLine(const PackageLink& link, const std::string& why);
 // The template file's name for a package: the file name with its last four characters
 // replaced by "fr3" ('x.brex' gives 'x.fr3').
 std::string TemplateFileName(const std::string& packageFileName);
@@ -98,8 +105,12 @@ std::string TemplateFileName(const std::string& packageFileName);
 // The fault's text when a package needs more memory than the computer gives.
 inline constexpr const char* kNoMemoryText = "na zpracování balíčku nestačí paměť počítače";
 
+// The fault's text when an export was to be refused for load errors (ExportTarget).
+inline constexpr const char* kDataErrorsText = "nepřevedeno kvůli chybám při načítání dat balíčku";
+
 struct LoadOutcome {
-  enum class Result { Ok, NoFile, NoFr3, NoStructure, Error };
+  // DataErrors: an export refused because the data area left load errors.
+  enum class Result { Ok, NoFile, NoFr3, NoStructure, Error, DataErrors };
   Result result = Result::Error;
   // The fault's text (UTF-8) for Result::Error.
   std::string error;

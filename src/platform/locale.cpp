@@ -188,6 +188,14 @@ QLocale InitLocale(const std::string& name) {
   return locale;
 }
 
+std::optional<util::FormatSettings> PackageFormatsFor(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  if (auto builtIn = util::BuiltinFormats(name)) return builtIn;
+  const QLocale locale(QString::fromStdString(name));
+  if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage) return std::nullopt;
+  return FormatsFromLocale(locale);
+}
+
 std::string LocaleIdText(const QLocale& locale) {
   static const std::pair<const char*, unsigned> kIds[] = {
       {"cs_CZ", 0x0405}, {"sk_SK", 0x041B}, {"en_US", 0x0409}, {"en_GB", 0x0809}, {"de_DE", 0x0407},

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
 #include <string>
 
 #include "util/formats.h"
@@ -22,6 +23,10 @@ QLocale ResolveLocale(const std::string& name = {});
 util::FormatSettings FormatsFromLocale(const QLocale& locale);
 // Sets util::Formats() from ResolveLocale(name) and returns that locale.
 QLocale InitLocale(const std::string& name = {});
+// The formats of a locale name for reading package values (util::PackageFormats()): the
+// built-in ones of cs, sk, de and en, which do not depend on Qt's locale data, else Qt's;
+// nothing for a name Qt does not know.
+std::optional<util::FormatSettings> PackageFormatsFor(const std::string& name);
 
 // A Qt date or time pattern ("dd.MM.yy", "h:mm AP") in the letters of util::FormatDateTime
 // ("dd.mm.yyyy", "h:nn ampm"). Years always get four digits, as the source programs' users

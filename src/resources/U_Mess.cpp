@@ -54,4 +54,10 @@ void CloseMess() {
 
 bool MessOpen() { return State().open; }
 
+void OfferMessCancel() {
+  if (State().open) CurrentProgressPresenter().OfferCancel();
+}
+
+bool MessCancelled() { return State().open && CurrentProgressPresenter().CancelRequested(); }
+
 }  // namespace ventor::resources

@@ -23,5 +23,9 @@ void SetMessColor(uint32_t rgb);
 void CloseMess();
 // Whether a progress window is open.
 bool MessOpen();
+// Offers a cancel button in the open window, for work that looks at MessCancelled and stops.
+void OfferMessCancel();
+// Whether the user pressed the cancel button of the open window.
+bool MessCancelled();
 
 }  // namespace ventor::resources

@@ -35,6 +35,11 @@ class ProgressPresenter {
   virtual void SetPosition(int bar, int position) = 0;  // bar 1 or 2
   virtual void SetBarColor(int bar, uint32_t rgb) = 0;
   virtual void Close() = 0;
+  // Offers the user a way to stop the work while the display is open; without it nothing can
+  // be cancelled.
+  virtual void OfferCancel() {}
+  // Whether the user asked to stop the work since the display opened.
+  virtual bool CancelRequested() { return false; }
 };
 
 // Shows no progress: work whose progress is shown elsewhere, or nowhere (tools, benchmarks).

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include "util/datetime.h"
@@ -73,7 +72,7 @@ std::string FileDateText(const std::string& fileName) {
   if (fd < 0 || ::fstat(fd, &st) != 0) {
     const int err = errno;
     if (fd >= 0) ::close(fd);
-    throw FileError("Nelze zjistit datum souboru " + fileName + ": " + std::strerror(err));
+    throw FileError("Nelze zjistit datum souboru " + fileName + ": " + SystemErrorText(err));
   }
   ::close(fd);
   std::tm tm{};

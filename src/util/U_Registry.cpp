@@ -4,6 +4,8 @@
 
 #include "util/U_String.h"
 #include "util/cp1250.h"
+#include "util/restore.h"
+#include "util/temporaries.h"
 #include "util/text_file.h"
 
 namespace ventor::util {
@@ -71,20 +73,6 @@ class RegKey {
   RegistryRoot root_;
   std::string key_;
   bool open_ = false;
-};
-
-// Puts a variable back when the scope ends, also through an exception.
-template <typename T>
-class Restore {
- public:
-  explicit Restore(T& var) : var_(var), kept_(var) {}
-  ~Restore() { var_ = kept_; }
-  Restore(const Restore&) = delete;
-  Restore& operator=(const Restore&) = delete;
-
- private:
-  T& var_;
-  T kept_;
 };
 
 std::string CurrentKey() { return RegBaseKey + RegProgramKey + RegSection; }
@@ -181,6 +169,7 @@ void InitSettingsFiles(const std::string& exeName, const std::string& volumeText
   SettingsInFiles = false;
   SettingsDir = ExtractFilePath(exeName) + "reg/";
   ForceDirectories(SettingsDir);
+  RemoveStaleTemporaries(SettingsDir);  // of a writer killed before it renamed its file
   std::string name = ExtractFileName(exeName);
   ReplaceAllText(name, ".EXE", "");
   SettingsFilePrefix = name + "(" + DigitCode(3, volumeText) + ").";

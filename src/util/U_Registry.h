@@ -39,6 +39,7 @@ std::string SettingSectionString(const std::string& section, const std::string& 
 // Switches every setting to the settings files: SettingsDir := folder of exeName + "reg/",
 // SettingsFilePrefix := file name of exeName without ".exe" + "(" + DigitCode(3, volumeText)
 // + ").". On the first start on a computer the registry section Program is copied into its file.
+// Temporaries that killed writers left in the folder are removed (util/temporaries.h).
 void InitSettingsFiles(const std::string& exeName, const std::string& volumeText);
 // Copies every value of the registry section (HKEY_LOCAL_MACHINE when it can be opened for
 // writing, else HKEY_CURRENT_USER) into the file filePrefix + section; a section without

@@ -346,4 +346,9 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string Excerpt(std::string_view text) {
+  if (text.size() <= kExcerptLength) return std::string(text);
+  return std::string(text.substr(0, kExcerptLength)) + '\x85';
+}
+
 }  // namespace ventor::util

@@ -81,4 +81,10 @@ bool SameTextCp1250(const std::string& a, const std::string& b);
 // Comparison without regard to the case of the ASCII letters alone; fits UTF-8 texts too.
 bool SameTextAscii(std::string_view a, std::string_view b);
 
+// The most characters of an outside text (a line of a package or a list) a message quotes.
+inline constexpr size_t kExcerptLength = 200;
+// The text as a message quotes it: cut after kExcerptLength characters, with "…" (0x85) in
+// place of the rest, so that a line of megabytes never floods a message.
+std::string Excerpt(std::string_view text);
+
 }  // namespace ventor::util

@@ -13,6 +13,11 @@ FormatSettings& Formats() {
   return settings;
 }
 
+FormatSettings& PackageFormats() {
+  static FormatSettings settings = CzechFormats();
+  return settings;
+}
+
 namespace {
 
 template <size_t N>

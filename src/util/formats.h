@@ -1,9 +1,15 @@
-// The process-wide number and date formats.
+// The process-wide number and date formats: two sets, for two purposes.
 //
-// Conversions of package values (decimal comma, dd.mm.yyyy) and the default display of
-// numbers and dates in reports follow these settings, which start out as the user's locale
-// (see platform/locale.h) and which the date guessing of U_Date may change for the whole
-// process. Texts here are code page 1250 bytes, like every text of the text layer.
+// Formats() are the display formats: the default display of numbers and dates in reports and
+// windows follows them. They start out as the user's locale (see platform/locale.h), and the
+// date guessing of U_Date may change them for the whole process.
+//
+// PackageFormats() are the formats in which the source programs write the values of a
+// package's data area (decimal comma, dd.mm.yyyy, hh:nn:ss): Czech, whatever the desk's
+// locale, unless a setting names those of another locale (package/load_settings.h). Reading
+// a package never depends on the display formats.
+//
+// Texts here are code page 1250 bytes, like every text of the text layer.
 #pragma once
 
 #include <array>
@@ -38,8 +44,9 @@ struct FormatSettings {
   std::array<std::string, 7> longDayNames;
 };
 
-// The one process-wide instance. Not synchronised: set it before work starts on other threads.
+// The process-wide instances. Not synchronised: set them before work starts on other threads.
 FormatSettings& Formats();
+FormatSettings& PackageFormats();
 
 // Czech settings, the fallback for the C/POSIX locale.
 FormatSettings CzechFormats();

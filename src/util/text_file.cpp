@@ -2,14 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <new>
-#include <random>
+
+#include "util/temporaries.h"
 
 namespace ventor::util {
 
@@ -32,10 +32,27 @@ bool ForceDirectories(const std::string& path) {
   return DirectoryExists(path);
 }
 
+bool OwnPrivateFolder(const std::string& path) {
+  if (path.empty()) return false;
+  ::mkdir(path.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+  if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+bool IsWritableFolder(const std::string& path) {
+  return DirectoryExists(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 std::string ReadFileBytes(const std::string& path) {
   // Without blocking: a pipe of that name must not wait for a writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw FileError("Nelze otevřít soubor " + path + ": " + std::strerror(errno));
+  if (fd < 0) throw FileError("Nelze otevřít soubor " + path + ": " + SystemErrorText(errno));
+  return ReadOpenFile(fd, path);
+}
+
+std::string ReadOpenFile(int fd, const std::string& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     // A pipe, device or folder could give bytes without end, or none ever.
@@ -52,7 +69,7 @@ std::string ReadFileBytes(const std::string& path) {
         if (errno == EINTR) continue;
         int err = errno;
         ::close(fd);
-        throw FileError("Nelze číst soubor " + path + ": " + std::strerror(err));
+        throw FileError("Nelze číst soubor " + path + ": " + SystemErrorText(err));
       }
       if (n == 0) break;
       data.append(buf, static_cast<size_t>(n));
@@ -118,32 +135,50 @@ std::vector<std::string> ReadLinesIfExists(const std::string& path) {
 
 std::vector<std::string> ReadLines(const std::string& path) { return SplitLines(ReadFileBytes(path)); }
 
-std::string TemporaryNameBeside(const std::string& path) {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".tmp%012llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
-  return path + suffix;
+std::string SystemErrorText(int err) {
+  switch (err) {
+    case ENOENT: return "soubor nebo složka neexistuje";
+    case EACCES: return "chybí oprávnění";
+    case EPERM: return "operace není dovolena";
+    case ENOSPC: return "na disku není místo";
+    case EDQUOT: return "vyčerpána kvóta disku";
+    case EROFS: return "disk je jen pro čtení";
+    case EISDIR: return "je to složka";
+    case ENOTDIR: return "část cesty není složka";
+    case ENAMETOOLONG: return "jméno nebo cesta je příliš dlouhá";
+    case EMFILE: case ENFILE: return "příliš mnoho otevřených souborů";
+    case EEXIST: return "soubor už existuje";
+    case EIO: return "chyba čtení nebo zápisu na disku";
+    case ELOOP: return "příliš mnoho symbolických odkazů";
+    case EXDEV: return "přesun mezi dvěma disky";
+    case EBUSY: case ETXTBSY: return "soubor se právě používá";
+    case ENOMEM: return "nedostatek paměti";
+    case EFBIG: return "soubor je příliš velký";
+    case ESTALE: case ETIMEDOUT: case EHOSTDOWN: case EHOSTUNREACH: case ENETDOWN: case ENETUNREACH:
+      return "síťová složka není dostupná";
+    default: return "systémová chyba č. " + std::to_string(err);
+  }
 }
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)), tmp_(TemporaryNameBeside(path_)) {
-  fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd_ < 0) throw FileError("Nelze zapsat soubor " + path_ + ": " + std::strerror(errno));
+  fd_ = CreateTemporaryFile(tmp_);
+  if (fd_ < 0) throw FileError("Nelze zapsat soubor " + path_ + ": " + SystemErrorText(errno));
 }
 
 AtomicFile::~AtomicFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (!committed_) ::unlink(tmp_.c_str());
+  if (!committed_) RemoveTemporary(tmp_);
 }
 
 void AtomicFile::fail(const char* what, int err) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  ::unlink(tmp_.c_str());
+  RemoveTemporary(tmp_);
   committed_ = true;  // nothing left to remove
   std::string message(what);
   message += path_;
   message += ": ";
-  message += std::strerror(err);
+  message += SystemErrorText(err);
   throw FileError(message);
 }
 
@@ -169,7 +204,7 @@ void AtomicFile::commit(bool durable) {
   const int rc = ::close(fd_);
   fd_ = -1;
   if (rc != 0) fail("Nelze zapsat soubor ", errno);
-  if (::rename(tmp_.c_str(), path_.c_str()) != 0) fail("Nelze přepsat soubor ", errno);
+  if (!CommitTemporary(tmp_, path_)) fail("Nelze přepsat soubor ", errno);
   committed_ = true;
 }
 

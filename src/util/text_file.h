@@ -24,11 +24,19 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Creates the folder and any missing parents; false when it cannot.
 bool ForceDirectories(const std::string& path);
+// A folder of this user alone, in a place other users may write to: created with mode 0700
+// when missing, and accepted only when it is a real folder (no symbolic link) owned by the
+// user that no one else may enter; a folder of ours with wider rights is narrowed to 0700.
+bool OwnPrivateFolder(const std::string& path);
+// True when the user may create files in the folder (it exists and is writable).
+bool IsWritableFolder(const std::string& path);
 
 // The file's bytes; throws FileError when it cannot be read (a missing file included), when
 // it is no regular file (a pipe or a device could give bytes without end) and when it does not
 // fit into memory.
 std::string ReadFileBytes(const std::string& path);
+// The same for a file open on fd (read from its start), which it closes.
+std::string ReadOpenFile(int fd, const std::string& path);
 
 // Splits text into lines at CR LF, LF or CR. A line end at the very end adds no empty line.
 std::vector<std::string> SplitLines(std::string_view text);
@@ -57,13 +65,13 @@ std::vector<std::string> ReadLinesIfExists(const std::string& path);
 // Reads a file as lines; a missing or unreadable file throws FileError.
 std::vector<std::string> ReadLines(const std::string& path);
 
-// A name for a temporary file beside path: path + ".tmp" + 12 random hexadecimal digits, so
-// that two writers never share one and a file left by a killed writer is never in the way.
-std::string TemporaryNameBeside(const std::string& path);
+// The text of a system error number for the user, in Czech ("na disku není místo").
+std::string SystemErrorText(int err);
 
-// A file written in pieces to a temporary file beside path; commit() renames it over path.
-// Destroyed without commit(), it removes the temporary file and leaves path untouched, so a
-// failure half-way never leaves half a file under the final name. Throws FileError.
+// A file written in pieces to a temporary file beside path (util/temporaries.h); commit()
+// renames it over path. Destroyed without commit(), it removes the temporary file and leaves
+// path untouched, so a failure half-way never leaves half a file under the final name.
+// Throws FileError.
 class AtomicFile {
  public:
   explicit AtomicFile(std::string path);

@@ -12,6 +12,7 @@
 #include "temp_dir.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
+#include "util/temporaries.h"
 #include "util/text_file.h"
 
 struct RunResult {
@@ -36,10 +37,16 @@ class CliTest : public ::testing::Test {
     ventor::util::ForceDirectories(home_ / "brex");
   }
 
-  // Runs ventorctl --home <home> --locale cs_CZ ARGS... in the home's parent folder.
+  // Runs ventorctl --home <home> --locale cs_CZ ARGS... in the home's parent folder, with the
+  // settings of this test (environment_ holds more variables, "NAME=value ..."). An empty
+  // locale leaves the choice to the environment.
   RunResult Run(const std::vector<std::string>& args, const std::string& locale = "cs_CZ") {
-    std::string cmd = "cd " + ShellQuote(home_.path()) + " && env -u VENTOR_HOME -u VENTOR_LOCALE " +
-                      ShellQuote(VENTORCTL) + " --home " + ShellQuote(home_.path()) + " --locale " + locale;
+    std::string cmd = "cd " + ShellQuote(home_.path()) +
+                      " && env -u VENTOR_HOME -u VENTOR_LOCALE -u VENTOR_PACKAGE_LOCALE -u VENTOR_FILE_FOLDERS"
+                      " -u VENTOR_MAX_TABLES -u WINEPREFIX -u VENTOR_OWNER_PASSWORD -u VENTOR_USER_PASSWORD"
+                      " VENTOR_REGISTRY_DIR=" + ShellQuote(out_ / "registry") + " " + environment_ + " " +
+                      ShellQuote(VENTORCTL) + " --home " + ShellQuote(home_.path()) +
+                      (locale.empty() ? std::string() : " --locale " + locale);
     for (const std::string& a : args) cmd += " " + ShellQuote(a);
     cmd += " >" + ShellQuote(out_ / "stdout") + " 2>" + ShellQuote(out_ / "stderr");
     const int rc = std::system(cmd.c_str());
@@ -85,4 +92,5 @@ class CliTest : public ::testing::Test {
   }
 
   ventor::test::TempDir home_, out_;
+  std::string environment_;
 };

@@ -124,8 +124,9 @@ TEST_F(InspectTest, EveryKindOfValue) {
 
 TEST_F(InspectTest, LoadErrorsAreListed) {
   CopyFixture("worked_example.brex", "p.brex");
-  // Under American formats "15.03.2024" is no date and "1500,00" no number.
-  const RunResult r = Run({"inspect", "p.brex"}, "en_US");
+  // Read in American formats "15.03.2024" is no date and "1500,00" no number. (The desk's
+  // own formats do not matter: see ConvertPdfTest.AnAmericanDeskReadsCzechPackages.)
+  const RunResult r = Run({"--package-locale", "en_US", "inspect", "p.brex"});
   ASSERT_EQ(r.status, 0) << r.err;
   const QJsonArray errors = Parse(r.out)["loadErrors"].toArray();
   ASSERT_EQ(errors.size(), 3);

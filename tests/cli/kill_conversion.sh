@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Conversions killed at random moments leave no half-written PDF: every PDF present under its
 # final name is whole (qpdf --check), a temporary file is never taken for a PDF, and the next
-# conversion into the same folder converts every package.
+# conversion into the same folder converts every package and removes what the killed one left.
 #
 #   kill_conversion.sh VENTORCTL SOURCE_DIR [ROUNDS]
 set -euo pipefail
@@ -73,5 +73,8 @@ for round in $(seq 1 "$rounds"); do
   convert "$round" >"$work/out" 2>&1 || { echo "round $round: the conversion after a kill fails" >&2; cat "$work/out" >&2; exit 1; }
   [ "$(pdfs)" = 16 ] || { echo "round $round: not all PDFs after a kill" >&2; exit 1; }
   check_pdfs "$round"
+  # Nor does it stay: the next conversion removed the killed one's temporaries.
+  left=$(find "$home/pdf" "$home/brex_tmp" -mindepth 1 -name '.~vt*' | head -3)
+  [ -z "$left" ] || { echo "round $round: left behind: $left" >&2; exit 1; }
 done
 echo "$rounds conversions killed ($killed_with_pdfs in the middle of the list); every PDF left was whole"

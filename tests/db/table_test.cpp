@@ -244,6 +244,34 @@ TEST_F(TableTest, DetailShowsTheMastersRowsInIndexOrder) {
   EXPECT_EQ(all, (std::vector<int64_t>{91, 23, 22, 21, 12, 11}));
 }
 
+TEST_F(TableTest, ALinkThatWouldCloseARingIsRefused) {
+  Table a, b, c;
+  a.setTableName("A");
+  b.setTableName("B");
+  c.setTableName("C");
+  EXPECT_THROW(a.setMasterLink(&a, "ID", "ID"), DbError);
+  EXPECT_EQ(a.master(), nullptr);
+  b.setMasterLink(&a, "IDA", "ID");
+  c.setMasterLink(&b, "IDB", "ID");
+  EXPECT_TRUE(a.wouldCloseRing(&c));
+  EXPECT_THROW(a.setMasterLink(&c, "IDC", "ID"), DbError);
+  EXPECT_EQ(a.master(), nullptr);
+  // Another master for a table of the chain that closes no ring is fine.
+  EXPECT_FALSE(c.wouldCloseRing(&a));
+  c.setMasterLink(&a, "IDA", "ID");
+  EXPECT_EQ(c.master(), &a);
+}
+
+TEST_F(TableTest, TheDatabasesFailuresAreToldInCzech) {
+  try {
+    Connection c(dir_.path() + "chybi/T.FF2", true);
+    FAIL();
+  } catch (const DbError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Nelze otevřít soubor tabulky " + dir_.path() + "chybi/T.FF2: soubor nelze otevřít");
+  }
+}
+
 TEST_F(TableTest, AliasCanBeRemappedAtAnyTime) {
   TempDir other;
   Dictionary d;

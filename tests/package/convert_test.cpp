@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "home_fixture.h"
 
@@ -83,15 +84,27 @@ TEST_F(ConvertTest, OutputSubfolderWithOrWithoutItsSeparator) {
 }
 
 TEST_F(ConvertTest, SubfoldersLeadingOutOfTheProgramFolderAreRefused) {
-  for (const std::string sub : {"/tmp/venku", "../venku", "pdf/../../venku", "C:\\venku"}) {
+  // Also through symbolic links placed in the program folder.
+  ventor::test::TempDir outside;
+  std::filesystem::create_directory_symlink(outside.path(), home_ / "odkaz");
+  std::filesystem::create_directories(home_ / "pdf");
+  std::filesystem::create_directory_symlink(outside.path(), home_ / "pdf/archiv");
+  for (const std::string sub : {"/tmp/venku", "../venku", "pdf/../../venku", "C:\\venku", "odkaz", "odkaz/pdf",
+                                "pdf/archiv/2024"}) {
     messages_.boxes.clear();
     const ConversionResult r = ConvertListToPdf(ctx_, view_, home_.path(), "seznam.txt", sub);
     EXPECT_FALSE(r.started) << sub;
     ASSERT_EQ(messages_.boxes.size(), 1u) << sub;
-    EXPECT_NE(messages_.boxes[0].text.find("se nepodařilo vytvořit"), std::string::npos);
+    EXPECT_EQ(messages_.boxes[0].text,
+              "Výstupní podsložka „" + sub + "“ vede mimo složku programu " + home_.path() + "; nic se nepřevádí.");
     EXPECT_FALSE(view_.infoShown);
   }
   EXPECT_FALSE(util::DirectoryExists(home_.path() + "../venku"));
+  EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+  // A subfolder that leads back inside is fine.
+  std::filesystem::create_directory_symlink(home_ / "pdf", home_ / "vystup");
+  home_.Write("seznam.txt", "");
+  EXPECT_TRUE(ConvertListToPdf(ctx_, view_, home_.path(), "seznam.txt", "vystup").started);
 }
 
 TEST_F(ConvertTest, AFolderThatCannotBeCreatedIsReported) {
@@ -123,17 +136,59 @@ TEST_F(ConvertTest, AMissingListFileStopsTheConversion) {
 }
 
 TEST_F(ConvertTest, PackageNamesLeadingOutOfThePackageFolderAreRefused) {
-  home_.Write("venku.brex", "[FR3]\n[end_fr3]\n");
-  home_.Write("seznam.txt", "../venku\r\n/etc/passwd\r\nchybi\r\n");
+  home_.Write("venku.brex", Fixture("worked_example.brex"));
+  // Links placed in the package folder lead out just as "..".
+  std::filesystem::create_symlink(home_ / "venku.brex", home_ / "brex/odkaz.brex");
+  std::filesystem::create_directory_symlink(home_.path(), home_ / "brex/nahoru");
+  home_.Write("seznam.txt", "../venku\r\n/etc/passwd\r\nodkaz\r\nnahoru/venku\r\nchybi\r\n");
   const ConversionResult r = ConvertListToPdf(ctx_, view_, home_.path(), "seznam.txt", "pdf");
-  EXPECT_EQ(r.packages, 3);
+  EXPECT_EQ(r.packages, 5);
   EXPECT_EQ(r.converted, 0);
-  ASSERT_EQ(messages_.boxes.size(), 3u);
-  EXPECT_NE(messages_.boxes[0].text.find("../venku.brex"), std::string::npos);
-  EXPECT_NE(messages_.boxes[2].text.find("chybi.brex"), std::string::npos);
-  EXPECT_EQ(view_.infos.back(), "Převádím data do PDF souborů (3)");
-  EXPECT_EQ(view_.position, 3);
-  EXPECT_FALSE(util::FileExists(home_.path() + "venku.pdf"));
+  ASSERT_EQ(messages_.boxes.size(), 5u);
+  const std::string why = "“ leží mimo složku balíčků " + home_.path() + "brex/; nepřevádí se.";
+  EXPECT_EQ(messages_.boxes[0].text, "Balíček „../venku.brex" + why);
+  EXPECT_EQ(messages_.boxes[1].text, "Balíček „/etc/passwd.brex" + why);
+  EXPECT_EQ(messages_.boxes[2].text, "Balíček „odkaz.brex" + why);
+  EXPECT_EQ(messages_.boxes[3].text, "Balíček „nahoru/venku.brex" + why);
+  EXPECT_NE(messages_.boxes[4].text.find("chybi.brex"), std::string::npos);
+  EXPECT_EQ(view_.infos.back(), "Převádím data do PDF souborů (5)");
+  EXPECT_EQ(view_.position, 5);
+  EXPECT_FALSE(util::FileExists(home_.path() + "pdf/venku.pdf"));
+  EXPECT_FALSE(util::FileExists(home_.path() + "pdf/odkaz.pdf"));
+}
+
+TEST_F(ConvertTest, PdfsLeadingOutOfTheOutputFolderAreRefused) {
+  WritePackage("a.brex", Fixture("worked_example.brex"));
+  util::ForceDirectories(home_ / "brex/sub");
+  WritePackage("sub/b.brex", Fixture("worked_example.brex"));
+  ventor::test::TempDir outside;
+  util::ForceDirectories(home_ / "pdf");
+  std::filesystem::create_directory_symlink(outside.path(), home_ / "pdf/sub");
+  home_.Write("seznam.txt", "a\r\nsub/b\r\n");
+  const ConversionResult r = ConvertListToPdf(ctx_, view_, home_.path(), "seznam.txt", "pdf");
+  EXPECT_EQ(r.converted, 1);
+  ASSERT_EQ(messages_.boxes.size(), 1u);
+  EXPECT_EQ(messages_.boxes[0].text,
+            "PDF „sub/b.pdf“ by leželo mimo výstupní složku " + home_.path() + "pdf/; balíček se nepřevádí.");
+  EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+}
+
+TEST_F(ConvertTest, AListWithAByteOrderMarkIsUtf8AndKeepsItsFirstEntry) {
+  WritePackage("č1.brex", Fixture("worked_example.brex"));
+  WritePackage("a.brex", Fixture("worked_example.brex"));
+  home_.Write("seznam.txt", "\xEF\xBB\xBF" "č1\r\na\r\n");
+  const ConversionResult r = ConvertListToPdf(ctx_, view_, home_.path(), "seznam.txt", "pdf");
+  EXPECT_EQ(r.packages, 2);
+  EXPECT_EQ(r.converted, 2) << (messages_.boxes.empty() ? "" : messages_.boxes[0].text);
+  EXPECT_TRUE(util::FileExists(home_ / "pdf/č1.pdf"));
+  // A protected list keeps its pieces too.
+  home_.Write("hesla.txt", "\xEF\xBB\xBF" "a«vlastník»‡čtenář†\r\n");
+  EXPECT_EQ(ReadListFile(home_ / "hesla.txt"), std::vector<std::string>{util::Utf8ToCp1250("a«vlastník»‡čtenář†")});
+  const std::vector<ListEntry> e = ListEntries(ReadListFile(home_ / "hesla.txt"), true);
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].baseName, "a");
+  EXPECT_EQ(e[0].ownerPassword, util::Utf8ToCp1250("vlastník"));
+  EXPECT_EQ(e[0].userPassword, util::Utf8ToCp1250("čtenář"));
 }
 
 TEST_F(ConvertTest, PdfNamesFollowThePackageNames) {

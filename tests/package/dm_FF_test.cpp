@@ -201,7 +201,7 @@ FIELD=BA,FFTBYTEARRAY,2,0,F,x
   }
 }
 
-TEST_F(DataAreaTest, DecimalsFollowTheProcessWideFormats) {
+TEST_F(DataAreaTest, ValuesAreReadInThePackageFormatsWhateverTheDisplayFormats) {
   const char* package = R"([STRUCTURETABLE]T
 FIELD=Cena,FFTCURRENCY,12,2,F,x
 [DATAAREA]
@@ -214,7 +214,14 @@ FIELD=Cena,FFTCURRENCY,12,2,F,x
   EXPECT_EQ(Errors(), std::vector<std::string>{"Table: \"T\"  proměnná: \"Cena\"  ...neexistuje"});
   EXPECT_EQ(Rows(*pool_.find("T")), (std::vector<std::vector<Value>>{{report::Currency{125000}}, {Value()}}));
 
+  // An American desk reads the Czech package as a Czech one.
   util::Formats() = *util::BuiltinFormats("en_US");
+  Load(package);
+  EXPECT_EQ(Rows(*pool_.find("T")), (std::vector<std::vector<Value>>{{report::Currency{125000}}, {Value()}}));
+
+  // A source that writes American formats, named in the settings.
+  util::Formats() = util::CzechFormats();
+  util::PackageFormats() = *util::BuiltinFormats("en_US");
   Load(package);
   EXPECT_EQ(Errors(), std::vector<std::string>{"Table: \"T\"  proměnná: \"Cena\"  ...neexistuje"});
   EXPECT_EQ(Rows(*pool_.find("T")), (std::vector<std::vector<Value>>{{Value()}, {report::Currency{125000}}}));
@@ -297,6 +304,26 @@ FIELD=S,FFTSHORTSTRING,5,0,F,x
   EXPECT_EQ(Rows(*pool_.find("T")),
             (std::vector<std::vector<Value>>{{report::Bytes{std::string("BM\0\1\2", 5)}, std::string("Žluťoučký"), Value()},
                                               {Value(), Value(), Value()}}));
+}
+
+TEST_F(DataAreaTest, FilesOutsideTheAllowedFoldersAreLoadErrorsNamingColumnAndPath) {
+  Load(R"([STRUCTURETABLE]T
+FIELD=Pozn,FFTBLOBMEMO,0,0,F,x
+[DATAAREA]
+[TABLE]<T>
+{Pozn}/etc/passwd
+[TABLE]<T>
+{Pozn}"..\..\..\etc\passwd"(X=1)
+[TABLE]<T>
+{Pozn}.
+)");
+  EXPECT_EQ(Errors(), (std::vector<std::string>{
+                          "Table: \"T\"  proměnná: \"Pozn\"  ...soubor „/etc/passwd“ leží mimo složky, ze kterých se "
+                          "smějí číst soubory (nastavení FileFolders)",
+                          "Table: \"T\"  proměnná: \"Pozn\"  ...soubor „..\\..\\..\\etc\\passwd“ leží mimo složky, ze "
+                          "kterých se smějí číst soubory (nastavení FileFolders)",
+                          "Table: \"T\"  proměnná: \"Pozn\"  ...soubor „.“ není obyčejný soubor"}));
+  EXPECT_EQ(Rows(*pool_.find("T")), (std::vector<std::vector<Value>>{{Value()}, {Value()}, {Value()}}));
 }
 
 TEST_F(DataAreaTest, ARefusedRowIsReportedAndLaterRowsAreStored) {

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include "package/globals.h"
 #include "resources/E_Message.h"
 #include "temp_dir.h"
+#include "util/temporaries.h"
 #include "util/text_file.h"
 
 using namespace ventor::package;
@@ -41,11 +47,49 @@ TEST(Folders, ProgramFolderFromTheOptionTheEnvironmentOrTheExecutable) {
   EXPECT_EQ(ResolveProgramDir(), "/srv/env/");
   EXPECT_EQ(ResolveProgramDir("/srv/home/"), "/srv/home/");
   unsetenv("VENTOR_HOME");
-  const std::string exeDir = ResolveProgramDir();
-  EXPECT_TRUE(ventor::util::FileExists(exeDir + "package_tests")) << exeDir;
+  // A program of the build tree works on the repository's shipped home.
+  EXPECT_EQ(ResolveProgramDir(), std::string(VENTOR_SOURCE_DIR) + "/home/");
   const std::string relative = ResolveProgramDir("rel");
   EXPECT_EQ(relative.front(), '/');
   EXPECT_TRUE(relative.ends_with("/rel/"));
+}
+
+TEST(Folders, DefaultHomeOfAnExecutable) {
+  ventor::test::TempDir dir;
+  // A folder holding the resources is a home of its own, wherever it is.
+  ventor::util::ForceDirectories(dir / "bin/SOURCEVENTOR");
+  EXPECT_EQ(DefaultProgramDir(dir / "bin"), dir / "bin/");
+  // Installed: the data folder of the program's prefix.
+  ventor::util::ForceDirectories(dir / "usr/bin");
+  ventor::util::ForceDirectories(dir / "usr/share/ventor/SOURCEVENTOR");
+  EXPECT_EQ(DefaultProgramDir(dir / "usr/bin/"), dir / "usr/share/ventor/");
+  // Neither: the executable's folder.
+  ventor::util::ForceDirectories(dir / "elsewhere");
+  EXPECT_EQ(DefaultProgramDir(dir / "elsewhere/"), dir / "elsewhere/");
+}
+
+TEST(Folders, AProgramFolderTheUserCannotWriteSendsTheUsersFilesToTheirFolders) {
+  ventor::test::TempDir user;
+  const char* names[] = {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+  std::string saved[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* v = getenv(names[i]);
+    saved[i] = v ? v : "";
+  }
+  setenv("XDG_CACHE_HOME", (user / "cache").c_str(), 1);
+  setenv("XDG_DATA_HOME", (user / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (user / "config").c_str(), 1);
+  const FolderLayout f = MakeFolderLayout("/usr/share/ventor", false, "1ABC2DEF", false);
+  for (int i = 0; i < 3; ++i) {
+    if (saved[i].empty()) unsetenv(names[i]);
+    else setenv(names[i], saved[i].c_str(), 1);
+  }
+  EXPECT_EQ(f.resourceDir, "/usr/share/ventor/SOURCEVENTOR/");
+  EXPECT_EQ(f.dataDir, user / "data/ventor/");
+  EXPECT_EQ(f.packageDir, user / "data/ventor/brex/");
+  EXPECT_EQ(f.settingsDir, user / "config/ventor/reg/");
+  EXPECT_EQ(f.tempPackageDir, user / "cache/DUNO/brex_tmp/");
+  EXPECT_EQ(f.engineDir, user / "cache/DUNO/tmp/ventor/1ABC2DEF/");
 }
 
 TEST(Folders, LayOutAndCreateTheWorkingFolders) {
@@ -74,4 +118,50 @@ TEST(Folders, OutputFolderOfASubfolder) {
   EXPECT_EQ(OutputFolder("/h/", ""), "/h/");
   EXPECT_FALSE(OutputFolder("/h/", "/etc"));
   EXPECT_FALSE(OutputFolder("/h/", "../pdf"));
+}
+
+TEST(Folders, OneProcessAtATimeHoldsTheTemporaryPackageFolderTheOthersHaveTheirOwn) {
+  ventor::test::TempDir home;
+  LayOutFolders(home.path());
+  ASSERT_EQ(CreateWorkFolders(), "");
+  const std::string shared = Globals().packageTempDir;
+  // What a killed process left: a folder of its own and a half-written file.
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  std::string stale = ventor::util::TemporaryNameIn("");
+  char pid[9];
+  std::snprintf(pid, sizeof pid, "%08x", static_cast<unsigned>(dead));
+  stale.replace(12, 8, pid);
+  home.Write("brex_tmp/" + stale + "/HLAVICKA.FF2", "table");
+  home.Write("brex_tmp/HLAVICKA.FF2", "the window's table");
+  {
+    TempPackageFolderClaim window(true);
+    ASSERT_TRUE(window.ok());
+    EXPECT_FALSE(window.own());
+    EXPECT_EQ(Globals().packageTempDir, shared);
+    EXPECT_FALSE(Globals().ownPackageTempDir);
+    EXPECT_FALSE(std::filesystem::exists(home / ("brex_tmp/" + stale)));
+    std::string ownFolder;
+    {
+      // A second window (another user of a shared program folder) and a tool.
+      for (bool wantShared : {true, false}) {
+        TempPackageFolderClaim other(wantShared);
+        ASSERT_TRUE(other.ok());
+        EXPECT_TRUE(other.own());
+        ownFolder = Globals().packageTempDir;
+        EXPECT_EQ(ownFolder.rfind(shared, 0), 0u);
+        const std::string name = ownFolder.substr(shared.size(), ownFolder.size() - shared.size() - 1);
+        EXPECT_TRUE(ventor::util::IsTemporaryName(name)) << name;
+        EXPECT_EQ(Globals().tempPackageDir, ownFolder);
+        EXPECT_TRUE(Globals().ownPackageTempDir);
+        EXPECT_TRUE(ventor::util::DirectoryExists(ownFolder));
+      }
+    }
+    EXPECT_FALSE(ventor::util::DirectoryExists(ownFolder));
+    EXPECT_EQ(Globals().packageTempDir, shared);
+    EXPECT_EQ(Globals().tempPackageDir, shared);
+    EXPECT_FALSE(Globals().ownPackageTempDir);
+  }
+  EXPECT_EQ(ventor::test::TempDir::Read(home / "brex_tmp/HLAVICKA.FF2"), "the window's table");
 }

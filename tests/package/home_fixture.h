@@ -37,7 +37,7 @@ class RecordingHost : public ventor::package::LoaderHost {
 
 class HomeTest : public ::testing::Test {
  protected:
-  HomeTest() : savedFormats_(ventor::util::Formats()) {
+  HomeTest() : savedFormats_(ventor::util::Formats()), savedPackageFormats_(ventor::util::PackageFormats()) {
     namespace package = ventor::package;
     package::Globals() = package::ProgramState();
     home_.Write("SOURCEVENTOR/message.src",
@@ -46,6 +46,7 @@ class HomeTest : public ::testing::Test {
     package::LayOutFolders(home_.path());
     EXPECT_EQ(package::CreateWorkFolders(), "");
     ventor::util::Formats() = ventor::util::CzechFormats();
+    ventor::util::PackageFormats() = ventor::util::CzechFormats();
     // The settings of this program folder only.
     store_ = std::make_unique<ventor::util::FileRegistryStore>(
         ventor::util::FileRegistryStore::InFolder(home_ / "registry"));
@@ -56,6 +57,7 @@ class HomeTest : public ::testing::Test {
   ~HomeTest() override {
     ventor::package::Globals().selTables.clear();
     ventor::util::Formats() = savedFormats_;
+    ventor::util::PackageFormats() = savedPackageFormats_;
     ventor::util::SettingsInFiles = false;
     ventor::util::SetRegistryStore(previousStore_);
   }
@@ -88,7 +90,7 @@ class HomeTest : public ::testing::Test {
   ventor::test::TempDir home_;
   std::unique_ptr<ventor::util::FileRegistryStore> store_;
   ventor::util::RegistryStore* previousStore_ = nullptr;
-  ventor::util::FormatSettings savedFormats_;
+  ventor::util::FormatSettings savedFormats_, savedPackageFormats_;
   ventor::test::ScriptedMessages messages_;
   ventor::package::TdmFFdatabase database_;
   ventor::package::TdmFF pool_{database_};

@@ -330,6 +330,60 @@ TEST_F(LoaderTest, TwoLoadsInARowStartFromAnEmptyPool) {
   EXPECT_EQ(TableRows("JINA").size(), 1u);
 }
 
+TEST_F(LoaderTest, LinksOfATableToItselfOrInARingAreRefusedAsLoadErrors) {
+  const std::string name = WritePackage(
+      "p.brex", Replace(Fixture("worked_example.brex"), "[Master]HLAVICKA‡POLOZKY‡IDH‡ID",
+                        "[Master]HLAVICKA‡HLAVICKA‡ID‡ID,HLAVICKA‡POLOZKY‡IDH‡ID,POLOZKY‡HLAVICKA‡ID‡IDH"));
+  ASSERT_EQ(Load(name).result, Result::Ok);
+  EXPECT_EQ(pool_.ffTable(1).master(), nullptr);
+  EXPECT_EQ(pool_.ffTable(2).master(), &pool_.ffTable(1));
+  EXPECT_EQ(Globals().LoadErrors,
+            Cp({"Vazba \"HLAVICKA‡HLAVICKA‡ID‡ID\"  ...tabulka by byla podřízená sama sobě; vazba se nepoužije",
+                "Vazba \"POLOZKY‡HLAVICKA‡ID‡IDH\"  ...tabulky by na sebe odkazovaly v kruhu; vazba se nepoužije"}));
+  // The rows are there for the report.
+  EXPECT_EQ(TableRows("HLAVICKA").size(), 1u);
+  EXPECT_EQ(TableRows("POLOZKY").size(), 2u);
+}
+
+TEST_F(LoaderTest, APackageOfMoreTablesThanTheLimitIsRefusedBeforeAnyIsCreated) {
+  auto package = [](int tables) {
+    std::string text = "[TableName]\n[FR3]\n<?xml version=\"1.0\"?>\n<TfrxReport/>\n[end_fr3]\n";
+    for (int i = 0; i < tables; ++i) text += "[STRUCTURETABLE]T" + std::to_string(i) + "\nFIELD=A,FFTINT32,10,0,F,x\n";
+    return text + "[DATAAREA]\n";
+  };
+  Globals().loadSettings.maxTables = 3;
+  const LoadOutcome out = Load(WritePackage("p.brex", package(4)));
+  EXPECT_EQ(out.result, Result::Error);
+  EXPECT_EQ(out.error, "p.brex: balíček definuje 4 tabulek, nejvýše se jich smí načíst 3 (nastavení MaxTables).");
+  EXPECT_TRUE(Globals().selTables.empty());
+  EXPECT_FALSE(util::FileExists(Globals().tempPackageDir + "T0.FF2"));
+  EXPECT_EQ(Load(WritePackage("q.brex", package(3))).result, Result::NoStructure);  // none is in [TableName]
+  EXPECT_EQ(Globals().selTables.size(), 3u);
+}
+
+TEST_F(LoaderTest, AFolderOfTheProcessesOwnHoldsOnlyTheLoadInHand) {
+  // The window's folder keeps the tables of earlier loads; a folder of a process's own starts
+  // every load empty.
+  const std::string other = "[TableName]JINA\n[FR3]\n<?xml version=\"1.0\"?>\n<TfrxReport/>\n[end_fr3]\n"
+                            "[STRUCTURETABLE]JINA\nFIELD=A,FFTINT32,10,0,F,x\n[DATAAREA]\n";
+  ASSERT_EQ(Load(WritePackage("a.brex", Fixture("worked_example.brex"))).result, Result::Ok);
+  ASSERT_EQ(Load(WritePackage("b.brex", other)).result, Result::Ok);
+  EXPECT_TRUE(util::FileExists(Globals().tempPackageDir + "HLAVICKA.FF2"));
+  {
+    TempPackageFolderClaim own(false);
+    ASSERT_TRUE(own.own());
+    ASSERT_EQ(Load("a.brex").result, Result::Ok);
+    EXPECT_TRUE(util::FileExists(Globals().tempPackageDir + "HLAVICKA.FF2"));
+    ASSERT_EQ(Load("b.brex").result, Result::Ok);
+    EXPECT_TRUE(util::FileExists(Globals().tempPackageDir + "JINA.FF2"));
+    EXPECT_TRUE(util::FileExists(Globals().tempPackageDir + "b.fr3"));
+    EXPECT_FALSE(util::FileExists(Globals().tempPackageDir + "HLAVICKA.FF2"));
+    EXPECT_FALSE(util::FileExists(Globals().tempPackageDir + "a.fr3"));
+    EXPECT_EQ(TableRows("JINA").size(), 1u);
+  }
+  EXPECT_EQ(Globals().tempPackageDir, home_ / "brex_tmp/");
+}
+
 TEST_F(LoaderTest, PreviewShowsThePreparedReportThroughThePresenter) {
   const std::string name = WritePackage("f.brex", Fixture("worked_example.brex"));
   Globals().PagesChoice = 0;

@@ -20,16 +20,18 @@ using ventor::test::TempDir;
 
 class PackageTest : public ::testing::Test {
  protected:
-  PackageTest() : savedFormats_(ventor::util::Formats()) {
+  PackageTest() : savedFormats_(ventor::util::Formats()), savedPackageFormats_(ventor::util::PackageFormats()) {
     auto& g = ventor::package::Globals();
     g = ventor::package::ProgramState();
     g.tempPackageDir = dir_.path();
     ventor::util::Formats() = ventor::util::CzechFormats();
+    ventor::util::PackageFormats() = ventor::util::CzechFormats();
     database_.RestartDatabase();
   }
   ~PackageTest() override {
     ventor::package::Globals().selTables.clear();
     ventor::util::Formats() = savedFormats_;
+    ventor::util::PackageFormats() = savedPackageFormats_;
   }
 
   static std::vector<std::string> Cp(std::initializer_list<const char*> utf8Lines) {
@@ -82,7 +84,7 @@ class PackageTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  ventor::util::FormatSettings savedFormats_;
+  ventor::util::FormatSettings savedFormats_, savedPackageFormats_;
   ventor::package::TdmFFdatabase database_;
   ventor::package::TdmFF pool_{database_};
 };

@@ -104,7 +104,9 @@ TEST_F(Catalogue, AMissingOrUnreadableFileIsReported) {
   EXPECT_EQ(ShowMessageKey("NoFile", {"x"}, MB_ICONWARNING | MB_OKCANCEL), 0);
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].caption, "Chyba");
-  EXPECT_EQ(boxes_.boxes[0].text, "\"E_Message\" nemohu najít datový soubor: " + MessageFileName);
+  // The message that could not be shown is named, with its arguments.
+  EXPECT_EQ(boxes_.boxes[0].text, "\"E_Message\" nemohu najít datový soubor: " + MessageFileName +
+                                      "\n\nHlášení, které nelze zobrazit: NoFile (x)");
   EXPECT_EQ(boxes_.boxes[0].flags, MB_ICONWARNING | MB_OK);
 
   EXPECT_EQ(ReadMessageSection("NoFile", MessageFileName, false).text, "");
@@ -118,7 +120,13 @@ TEST_F(Catalogue, AMissingOrUnreadableFileIsReported) {
   std::filesystem::create_symlink("/proc/self/mem", MessageFileName);  // exists, but cannot be read
   EXPECT_EQ(ShowMessageKey("NoFile", {}, MB_ICONWARNING), 0);
   ASSERT_EQ(boxes_.boxes.size(), 3u);
-  EXPECT_EQ(boxes_.boxes[2].text, "\"E_Message\" nemohu přečíst datový soubor: " + MessageFileName);
+  EXPECT_EQ(boxes_.boxes[2].text, "\"E_Message\" nemohu přečíst datový soubor: " + MessageFileName +
+                                      "\n\nHlášení, které nelze zobrazit: NoFile");
+  // Arguments in code page 1250 are shown in the box's UTF-8, several separated by commas.
+  std::filesystem::remove(MessageFileName);
+  ShowMessageKey("NoCreateDir", {"/tmp/\xE8", "b"}, MB_ICONWARNING);
+  ASSERT_EQ(boxes_.boxes.size(), 4u);
+  EXPECT_TRUE(boxes_.boxes[3].text.ends_with("NoCreateDir (/tmp/č, b)")) << boxes_.boxes[3].text;
 }
 
 TEST_F(Catalogue, AnyBytesReadWithoutHarm) {

@@ -1,14 +1,17 @@
 #include "util/U_Registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "temp_dir.h"
 #include "util/U_String.h"
+#include "util/temporaries.h"
 #include "util/text_file.h"
 
 using namespace ventor::util;
@@ -83,6 +86,20 @@ TEST_F(Registry, FirstStartCopiesTheSectionOnce) {
   Put(HKEY_CURRENT_USER, kProgramKey, "FormLeft", RegValue::Dword(5));
   InitSettingsFiles(dir_ / "app/ventor", "1ABC2DEF");
   EXPECT_EQ(SettingInteger("Program", "FormLeft", 0, 0), 120);
+}
+
+TEST_F(Registry, AWriterKilledBeforeItsRenameLeavesNothingForLong) {
+  // A settings file half-written by a process that has ended goes at the next start.
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  std::string stale = TemporaryNameIn("");
+  char pid[9];
+  std::snprintf(pid, sizeof pid, "%08x", static_cast<unsigned>(dead));
+  stale.replace(12, 8, pid);
+  dir_.Write("app/reg/" + stale, "FormLeft=1");
+  InitSettingsFiles(dir_ / "app/ventor", "1ABC2DEF");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / ("app/reg/" + stale)));
 }
 
 TEST_F(Registry, TheComputersSectionWinsTheCopy) {

@@ -3,6 +3,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <stdexcept>
 #include <string_view>
 
 #include "util/text_file.h"
@@ -21,6 +22,18 @@ void encryptPdfFile(const std::string& input, const std::string& output, const s
                               allow.print ? qpdf_r3p_full : qpdf_r3p_none, /*encrypt metadata*/ true);
   w.write();
   auto buffer = w.getBufferSharedPointer();
+  // Nothing is committed that the given passwords would not open.
+  for (const std::string* password : {&userPassword, &ownerPassword}) {
+    bool opens = false;
+    try {
+      QPDF check;
+      check.processMemoryFile("PDF", reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize(),
+                              password->c_str());
+      opens = password == &ownerPassword ? check.ownerPasswordMatched() : check.userPasswordMatched();
+    } catch (const std::exception&) {
+    }
+    if (!opens) throw std::runtime_error("Zašifrované PDF by zadaná hesla neotevřela; soubor nebyl zapsán.");
+  }
   util::AtomicFile file(output);
   file.write(std::string_view(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()));
   file.commit(true);

@@ -13,8 +13,9 @@ struct PdfPermissions {
   bool print = true, modify = true, copy = true, annotate = true;
 };
 
-// Reads input and writes the encrypted file to output atomically. Throws qpdf's exceptions
-// (std::runtime_error) and util::FileError.
+// Reads input and writes the encrypted file to output atomically, once the encrypted bytes
+// open with each password. Throws qpdf's exceptions (std::runtime_error), std::runtime_error
+// when a password would not open them, and util::FileError.
 void encryptPdfFile(const std::string& input, const std::string& output, const std::string& userPassword,
                     const std::string& ownerPassword, const PdfPermissions& allow);
 

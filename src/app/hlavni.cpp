@@ -1,0 +1,668 @@
+#include "app/hlavni.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/About.h"
+#include "app/AboutComputer.h"
+#include "app/Form_SetVentor.h"
+#include "app/web_links.h"
+#include "package/dm_FF_database.h"
+#include "package/globals.h"
+#include "platform/volume.h"
+#include "resources/E_Message.h"
+#include "resources/Form_MemoRead.h"
+#include "resources/presenter.h"
+#include "util/U_Registry.h"
+#include "util/U_SysInfo.h"
+#include "util/U_Win.h"
+#include "util/XFiles.h"
+#include "util/cp1250.h"
+#include "util/text_file.h"
+
+namespace ventor::app {
+
+namespace {
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+std::string FileVersion() { return util::Cp1250ToUtf8(util::TXFileVersion().GetVersionString("FileVersion")); }
+
+QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
+  QAction* a = menu->addAction(QString::fromUtf8(caption));
+  a->setObjectName(QString::fromLatin1(name));
+  return a;
+}
+
+QToolButton* AddButton(QVBoxLayout* panel, const char* name, const char* caption, const char* hint,
+                       QStyle::StandardPixmap icon) {
+  auto* b = new QToolButton;
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(QString::fromUtf8(caption));
+  if (*hint) b->setToolTip(QString::fromUtf8(hint));
+  b->setIcon(b->style()->standardIcon(icon));
+  b->setToolButtonStyle(*caption ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+  b->setAutoRaise(true);
+  b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  b->setMinimumHeight(48);
+  panel->addWidget(b);
+  return b;
+}
+
+// A left panel of speed buttons.
+QVBoxLayout* ButtonPanel(QHBoxLayout* page, QWidget*& frame) {
+  frame = new QFrame;
+  static_cast<QFrame*>(frame)->setFrameShape(QFrame::StyledPanel);
+  frame->setFixedWidth(86);
+  auto* v = new QVBoxLayout(frame);
+  v->setContentsMargins(3, 3, 3, 3);
+  v->setSpacing(2);
+  page->addWidget(frame);
+  return v;
+}
+
+// A panel with a caption bar above its content.
+QWidget* CaptionedPanel(const char* name, const char* caption, QLabel*& captionLabel, QVBoxLayout*& content) {
+  auto* panel = new QFrame;
+  panel->setObjectName(QString::fromLatin1(name));
+  panel->setFrameShape(QFrame::StyledPanel);
+  content = new QVBoxLayout(panel);
+  content->setContentsMargins(4, 4, 4, 4);
+  captionLabel = new QLabel(QString::fromUtf8(caption));
+  QFont bold = captionLabel->font();
+  bold.setBold(true);
+  captionLabel->setFont(bold);
+  content->addWidget(captionLabel);
+  return panel;
+}
+
+}  // namespace
+
+std::string NotAvailableText(const std::string& command) {
+  return "Příkaz „" + command + "“ zatím není k dispozici.";
+}
+
+TFormVentor::TFormVentor(StartContext context, QWidget* parent) : QMainWindow(parent), context_(std::move(context)) {
+  if (context_.database && context_.pool && context_.fr && context_.preview)
+    loader_.emplace(package::LoaderContext{*context_.database, *context_.pool, *context_.fr, *context_.preview, *this});
+  setObjectName(QStringLiteral("FormVentor"));
+  setWindowTitle(QStringLiteral("Tiskový manažer Ventor"));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  BuildMenu();
+  Notebook1 = new QStackedWidget;
+  Notebook1->setObjectName(QStringLiteral("Notebook1"));
+  pagePrivate = BuildPrivatePage();
+  pageUser = BuildUserPage();
+  Notebook1->addWidget(pagePrivate);
+  Notebook1->addWidget(pageUser);
+  Notebook1->setCurrentWidget(pageUser);  // the designed page
+  setCentralWidget(Notebook1);
+  setMinimumSize(kDesignedWidth, kDesignedHeight);
+  setMaximumSize(kDesignedWidth, kMaxHeight);
+  resize(kDesignedWidth, kDesignedHeight);
+  qApp->installEventFilter(this);  // the window sees every key first
+  FormCreate();
+}
+
+TFormVentor::~TFormVentor() { qApp->removeEventFilter(this); }
+
+void TFormVentor::SetDialogs(TFormAbout* about, TFormSetVentor* settings) {
+  about_ = about;
+  settings_ = settings;
+}
+
+void TFormVentor::BuildMenu() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+
+  mmSoubor = bar->addMenu(QStringLiteral("&Soubor"));
+  mmSoubor->setObjectName(QStringLiteral("mmSoubor"));
+  mmOpenfr3 = AddItem(mmSoubor, "mmOpenfr3", "Open fr3");
+  mmOpenbrex = AddItem(mmSoubor, "mmOpenbrex", "Open brex");
+  mmDesign = AddItem(mmSoubor, "mmDesign", "Design");
+  mmPreview = AddItem(mmSoubor, "mmPreview", "Preview");
+  mmOpen = AddItem(mmSoubor, "mmOpen", "&Otevřít seznam dostupných tiskových sestav");
+  mmSeznamDelete = AddItem(mmSoubor, "mmSeznamDelete", "&Vymazat v seznamu staré tiskové sestavy");
+  mmSeznamDelete->setShortcut(QKeySequence(Qt::Key_Delete));
+  mmSeznamDelete->setEnabled(false);
+  mmAktualne = AddItem(mmSoubor, "mmAktualne", "&Aktuální tiskové sestavy");
+  mmView = AddItem(mmSoubor, "mmView", "&Náhled tiskové sestavy");
+  mmSoubor->addSeparator();
+  mmErrors = AddItem(mmSoubor, "mmErrors", "Errors");
+  mmErrors->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+  mmSave = AddItem(mmSoubor, "mmSave", "&Save to source data");
+  mmSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  mmAllSave = AddItem(mmSoubor, "mmAllSave", "Save &all to source data");
+  mmSoubor->addSeparator();
+  mmSendEmail = mmSoubor->addMenu(QStringLiteral("Poslat tiskovou sestavu (e-mail)"));
+  mmSendEmail->setObjectName(QStringLiteral("mmSendEmail"));
+  mailPDF = AddItem(mmSendEmail, "mailPDF", "Odeslat ve formátu PDF");
+  mailBREX = AddItem(mmSendEmail, "mailBREX", "Odeslat ve formátu BREX");
+  mmInternet = mmSoubor->addMenu(QStringLiteral(" &Internet"));
+  mmInternet->setObjectName(QStringLiteral("mmInternet"));
+  mmUpgradeWeb = AddItem(mmInternet, "mmUpgradeWeb", "Aktualizace programu");
+  mmVideo = AddItem(mmInternet, "mmVideo", "Video tutorial");
+  mmHome = AddItem(mmInternet, "mmHome", "Domovská stránka");
+  mmEMail = AddItem(mmInternet, "mmEMail", "Napiste nám");
+  mmSoubor->addSeparator();
+  mmExit = AddItem(mmSoubor, "mmExit", "Konec programu - exit");
+  mmExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+
+  mmPrivate = bar->addMenu(QStringLiteral("Soukro&mé"));
+  mmPrivate->setObjectName(QStringLiteral("mmPrivate"));
+  mmCreate = AddItem(mmPrivate, "mmCreate", "Create and design");
+  mmCreate->setCheckable(true);
+  mmShow = AddItem(mmPrivate, "mmShow", "Show for user");
+  mmShow->setCheckable(true);
+  mmPrivate->addSeparator();
+  mmNew = AddItem(mmPrivate, "mmNew", "New report");
+  mmNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  mmCopy = AddItem(mmPrivate, "mmCopy", "Copy report");
+  mmCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  mmEdit = AddItem(mmPrivate, "mmEdit", "Edit report");
+  mmEdit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  for (QAction* a : {mmNew, mmCopy, mmEdit}) a->setEnabled(false);
+
+  mmNastaveni = bar->addMenu(QStringLiteral("&Nastavení"));
+  mmNastaveni->setObjectName(QStringLiteral("mmNastaveni"));
+  mmSeznamTyp = mmNastaveni->addMenu(QStringLiteral("V seznamu zobrazit &typy souborů"));
+  mmSeznamTyp->setObjectName(QStringLiteral("mmSeznamTyp"));
+  mmSeznamTypAll = AddItem(mmSeznamTyp, "mmSeznamTypAll", "Zobrazit &všechny soubory");
+  mmSeznamDate = mmNastaveni->addMenu(QStringLiteral("V seznamu zobrazení dle &data"));
+  mmSeznamDate->setObjectName(QStringLiteral("mmSeznamDate"));
+  const std::pair<const char*, const char*> dateItems[] = {
+      {"mmSeznamDateAll", "Zobrazit &všechny soubory"},
+      {"mmSeznamDateDnes", "Soubory pouze z &dnešního dne"},
+      {"mmSeznamDateVcera", "Soubory z &minulého dne"},
+      {"mmSeznamDatePredevcirem", "Soubory &2 dny straré"},
+      {"mmSeznamDateTyden", "Soubory &týden staré"},
+      {"mmSeznamDate2tydny", "Soubory 1&4 dní staré"},
+  };
+  for (const auto& [name, caption] : dateItems) {
+    QAction* a = AddItem(mmSeznamDate, name, caption);
+    connect(a, &QAction::triggered, this, &TFormVentor::mmSeznamDateClick);
+    mmSeznamDateItems.push_back(a);
+  }
+  mmNastaveni->addSeparator();
+  mmMoznosti = AddItem(mmNastaveni, "mmMoznosti", "Nastavení &náhledu");
+
+  mmHelp = bar->addMenu(QStringLiteral("Nápo&věda"));
+  mmHelp->setObjectName(QStringLiteral("mmHelp"));
+  mmVideoHelp = AddItem(mmHelp, "mmVideoHelp", "Video tutorial");
+  mmHelp->addSeparator();
+  mmTiskarna = AddItem(mmHelp, "mmTiskarna", "O tvé &tiskárně");
+  mmPocitac = AddItem(mmHelp, "mmPocitac", "O t&vém počítači");
+  mmHelp->addSeparator();
+  mmAbout = AddItem(mmHelp, "mmAbout", "O progr&amu Ventor");
+
+  const std::pair<QAction*, void (TFormVentor::*)()> handlers[] = {
+      {mmOpenfr3, &TFormVentor::mmOpenfr3Click},   {mmOpenbrex, &TFormVentor::mmOpenbrexClick},
+      {mmDesign, &TFormVentor::mmDesignClick},     {mmPreview, &TFormVentor::mmPreviewClick},
+      {mmOpen, &TFormVentor::mmOpenClick},         {mmSeznamDelete, &TFormVentor::mmSeznamDeleteClick},
+      {mmAktualne, &TFormVentor::mmAktualneClick}, {mmView, &TFormVentor::mmViewClick},
+      {mmErrors, &TFormVentor::mmErrorsClick},     {mmSave, &TFormVentor::mmSaveClick},
+      {mmAllSave, &TFormVentor::mmAllSaveClick},   {mailPDF, &TFormVentor::mailPDFClick},
+      {mailBREX, &TFormVentor::mailBREXClick},     {mmUpgradeWeb, &TFormVentor::mmUpgradeWebClick},
+      {mmVideo, &TFormVentor::mmVideoClick},       {mmHome, &TFormVentor::mmHomeClick},
+      {mmEMail, &TFormVentor::mmEMailClick},       {mmExit, &TFormVentor::mmExitClick},
+      {mmCreate, &TFormVentor::mmCreateClick},     {mmShow, &TFormVentor::mmShowClick},
+      {mmNew, &TFormVentor::mmNewClick},           {mmCopy, &TFormVentor::mmCopyClick},
+      {mmEdit, &TFormVentor::mmEditClick},         {mmSeznamTypAll, &TFormVentor::mmSeznamClick},
+      {mmMoznosti, &TFormVentor::mmMoznostiClick}, {mmVideoHelp, &TFormVentor::mmVideoClick},
+      {mmTiskarna, &TFormVentor::mmTiskarnaClick}, {mmPocitac, &TFormVentor::mmPocitacClick},
+      {mmAbout, &TFormVentor::mmAboutClick},
+  };
+  // Queued, as a menu command runs after the menu has closed: a modal box opened from it
+  // then starts from a quiet window.
+  for (const auto& [action, handler] : handlers) connect(action, &QAction::triggered, this, handler, Qt::QueuedConnection);
+}
+
+QWidget* TFormVentor::BuildPrivatePage() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("Private"));
+  auto* h = new QHBoxLayout(page);
+  h->setContentsMargins(2, 2, 2, 2);
+  QWidget* left = nullptr;
+  QVBoxLayout* buttons = ButtonPanel(h, left);
+  sbOpenFr3 = AddButton(buttons, "sbOpenFr3", "Open fr3", "", QStyle::SP_DialogOpenButton);
+  sbDesign = AddButton(buttons, "sbDesign", "Design", "", QStyle::SP_FileDialogDetailedView);
+  sbPreview = AddButton(buttons, "sbPreview", "Preview", "", QStyle::SP_FileDialogContentsView);
+  sbSave = AddButton(buttons, "sbSave", "Save to data", "", QStyle::SP_DialogSaveButton);
+  sbErrors = AddButton(buttons, "sbErrors", "Errors", "", QStyle::SP_MessageBoxWarning);
+  buttons->addStretch(1);
+  sbExit = AddButton(buttons, "sbExit", "Exit", "", QStyle::SP_DialogCloseButton);
+  connect(sbOpenFr3, &QToolButton::clicked, this, &TFormVentor::sbOpenFr3Click);
+  connect(sbDesign, &QToolButton::clicked, this, &TFormVentor::sbDesignClick);
+  connect(sbPreview, &QToolButton::clicked, this, &TFormVentor::sbPreviewClick);
+  connect(sbSave, &QToolButton::clicked, this, &TFormVentor::mmSaveClick);
+  connect(sbErrors, &QToolButton::clicked, this, &TFormVentor::mmErrorsClick);
+  connect(sbExit, &QToolButton::clicked, this, &TFormVentor::sbExitClick);
+
+  PanelRightPrivate = new QWidget;
+  PanelRightPrivate->setObjectName(QStringLiteral("PanelRightPrivate"));
+  auto* right = new QVBoxLayout(PanelRightPrivate);
+  right->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout* files = nullptr;
+  PanelFiles = CaptionedPanel("PanelFiles", "Nabídka souborů", LabelPanelFiles, files);
+  lbMenu = new QListWidget;
+  lbMenu->setObjectName(QStringLiteral("lbMenu"));
+  files->addWidget(lbMenu);
+  right->addWidget(PanelFiles, 1);
+
+  auto* info = new QFrame;
+  info->setFrameShape(QFrame::StyledPanel);
+  auto* grid = new QGridLayout(info);
+  grid->setContentsMargins(6, 4, 6, 4);
+  grid->setVerticalSpacing(2);
+  const std::pair<const char*, QLabel**> rows[] = {
+      {"Table:", &LabelTable}, {"Master:", &LabelMaster}, {"Call:", &LabelSave},
+      {"File size:", &LabelFileSize}, {"Note:", &LabelNote}};
+  const char* names[] = {"LabelTable", "LabelMaster", "LabelSave", "LabelFileSize", "LabelNote"};
+  int row = 0;
+  for (const auto& [caption, label] : rows) {
+    grid->addWidget(new QLabel(QString::fromUtf8(caption)), row, 0, Qt::AlignRight | Qt::AlignTop);
+    *label = new QLabel;
+    (*label)->setObjectName(QString::fromLatin1(names[row]));
+    (*label)->setWordWrap(true);
+    grid->addWidget(*label, row, 1);
+    ++row;
+  }
+  grid->setColumnStretch(1, 1);
+  right->addWidget(info);
+  h->addWidget(PanelRightPrivate, 1);
+  return page;
+}
+
+QWidget* TFormVentor::BuildUserPage() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("User"));
+  auto* h = new QHBoxLayout(page);
+  h->setContentsMargins(2, 2, 2, 2);
+  QWidget* left = nullptr;
+  QVBoxLayout* buttons = ButtonPanel(h, left);
+  sbOpen = AddButton(buttons, "sbOpen", "Seznam", "Seznam všech dostupných tiskových sestav",
+                     QStyle::SP_FileDialogListView);
+  sbDelete = AddButton(buttons, "sbDelete", "Vymazat", "Vymaže se Seznamu zvolené tiskové sestavy",
+                       QStyle::SP_TrashIcon);
+  sbDelete->hide();
+  sbAktuane = AddButton(buttons, "sbAktuane", "Aktuálně", "Aktuální tiskové sestavy, právě zaslané externím programem",
+                        QStyle::SP_BrowserReload);
+  sbView = AddButton(buttons, "sbView", "Náhled", "Náhled vybrané sestavy", QStyle::SP_FileDialogContentsView);
+  sbMail = AddButton(buttons, "sbMail", "", "Poslat tiskovou sestavu (e-mail) ve formátu PDF",
+                     QStyle::SP_DirLinkIcon);  // stands in when the program's pictures are not loaded
+  if (QFile::exists(QStringLiteral(":/mail.svg"))) sbMail->setIcon(QIcon(QStringLiteral(":/mail.svg")));
+  sbMail->setIconSize(QSize(32, 32));
+  sbChyby = AddButton(buttons, "sbChyby", "Chyby", "", QStyle::SP_MessageBoxWarning);
+  buttons->addStretch(1);
+  sbKonec = AddButton(buttons, "sbKonec", "Konec", "", QStyle::SP_DialogCloseButton);
+  connect(sbOpen, &QToolButton::clicked, this, &TFormVentor::sbOpenClick);
+  connect(sbDelete, &QToolButton::clicked, this, &TFormVentor::mmSeznamDeleteClick);
+  connect(sbAktuane, &QToolButton::clicked, this, &TFormVentor::sbAktuaneClick);
+  connect(sbView, &QToolButton::clicked, this, &TFormVentor::sbViewClick);
+  connect(sbMail, &QToolButton::clicked, this, &TFormVentor::mailPDFClick);
+  connect(sbChyby, &QToolButton::clicked, this, &TFormVentor::mmErrorsClick);
+  connect(sbKonec, &QToolButton::clicked, this, &TFormVentor::sbKonecClick);
+
+  PanelRightUser = new QWidget;
+  PanelRightUser->setObjectName(QStringLiteral("PanelRightUser"));
+  auto* right = new QVBoxLayout(PanelRightUser);
+  right->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout* list = nullptr;
+  PanelSeznam = CaptionedPanel("PanelSeznam", "Seznam", LabelPanelSeznam, list);
+  ZListBoxOpen = new controls::TZListBox;
+  ZListBoxOpen->setObjectName(QStringLiteral("ZListBoxOpen"));
+  list->addWidget(ZListBoxOpen);
+  right->addWidget(PanelSeznam, 1);
+  bExOpenFile = new QPushButton(QStringLiteral("bExOpenFile"));
+  bExOpenFile->setObjectName(QStringLiteral("bExOpenFile"));
+  bExOpenFile->hide();
+  PanelInfo = new QFrame;
+  PanelInfo->setObjectName(QStringLiteral("PanelInfo"));
+  auto* infoLayout = new QHBoxLayout(PanelInfo);
+  LabelInfo = new QLabel;
+  infoLayout->addWidget(LabelInfo);
+  PanelInfo->hide();
+  right->addWidget(PanelInfo);
+  ProgressBarUser = new QProgressBar;
+  ProgressBarUser->setObjectName(QStringLiteral("ProgressBarUser"));
+  ProgressBarUser->hide();
+  right->addWidget(ProgressBarUser);
+  h->addWidget(PanelRightUser, 1);
+  h->addWidget(bExOpenFile);  // never shown: it only receives the deferred opening of a job
+  return page;
+}
+
+void TFormVentor::FormCreate() {
+  util::RegProgramKey = "\\Ventor";
+  const std::string settingsBase = util::ExtractFilePath(context_.layout.settingsDir.substr(
+      0, context_.layout.settingsDir.size() - 1));  // the folder that holds "reg/"
+  try {
+    util::InitSettingsFiles(settingsBase + package::kProgramFileName, platform::GetVolumeId('C', false));
+  } catch (const util::FileError&) {
+    // The first settings file could not be made: the files stay in use all the same, and each
+    // setting says for itself whether it can be read or written.
+    util::SettingsInFiles = true;
+  }
+  stored_ = ReadWindowSettings();
+  if (stored_.unreadable)
+    resources::CurrentMessagePresenter().ShowBox(
+        kProgramCaption,
+        "Soubor nastavení ve složce " + util::SettingsDir +
+            " nelze přečíst. Program použije výchozí nastavení a soubor nepřepíše.",
+        resources::MB_ICONWARNING);
+  const int height = std::clamp(stored_.formHeight, kDesignedHeight, kMaxHeight);
+  resize(kDesignedWidth, height);
+  // A place stored on a screen that is gone is pulled back onto the nearest one.
+  const QRect frame = util::KeepOnScreen(
+      QRect(stored_.formLeft, StartTop(stored_.formTop, util::WorkAreaBottom()), kDesignedWidth, height));
+  move(frame.topLeft());
+}
+
+void TFormVentor::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The first activation runs once the window stands on the screen, as its own event.
+  if (!activated_) QMetaObject::invokeMethod(this, &TFormVentor::FormActivate, Qt::QueuedConnection);
+}
+
+void TFormVentor::FormActivate() {
+  if (activated_) return;
+  activated_ = true;
+  SetHourglass(true);
+  ParseCommandLine();
+  package::ProgramState& g = package::Globals();
+  ResetErrorsCommands();
+  for (QWidget* w : {static_cast<QWidget*>(sbChyby), static_cast<QWidget*>(sbErrors)})
+    w->setVisible(g.StartedPrivate || g.ErrorsSwitch);
+  mmErrors->setVisible(g.StartedPrivate || g.ErrorsSwitch);
+  const int dpi = context_.screenDpi ? context_.screenDpi : GetScreenDpi();
+  if (dpi == 120) {
+    setMinimumWidth(750);
+    setMaximumWidth(750);
+    setMinimumHeight(480);
+    PanelRightUser->setFixedWidth(610);
+    PanelRightPrivate->setFixedWidth(610);
+  }
+  ApplyMode(g.PrivateMode);
+
+  package::LayOutFolders(context_.layout);
+  foldersReady_ = true;
+  if (const std::string failed = package::CreateWorkFolders(); !failed.empty()) {
+    resources::ShowMessageKey("NoCreateDir", {util::Utf8ToCp1250(failed)}, resources::MB_ICONWARNING);
+    foldersReady_ = false;
+    if (context_.database) context_.database->HaltProgram();
+  }
+  // The window's loads use the temporary package folder itself while no other window holds
+  // it; a ventorctl or a second window beside it works in a folder of its own.
+  if (foldersReady_) tempClaim_.emplace(true);
+  if (foldersReady_ && context_.database) {
+    context_.database->DeleteEngineFiles();
+    try {
+      context_.database->RestartDatabase();
+    } catch (const std::exception& e) {
+      resources::CurrentMessagePresenter().ShowBox(kProgramCaption,
+                                                   std::string("Databázi nelze spustit: ") + e.what(),
+                                                   resources::MB_ICONWARNING);
+    }
+  }
+  UpdateCaption();
+  SetHourglass(false);
+  util::BringToForeground(this);
+  emit activatedFirst();
+  if (!context_.packages.empty()) OpenPackageFiles(context_.packages);
+}
+
+void TFormVentor::ParseCommandLine() {
+  package::ProgramState& g = package::Globals();
+  g.PrivateMode = false;
+  g.StartedPrivate = false;
+  const Switches s = ParseSwitches(context_.arguments);
+  if (s.mem) g.ShowFreeMemory = true;
+  if (s.moje) g.PrivateMode = true;
+  if (s.errors) g.ErrorsSwitch = true;
+  g.StartedPrivate = g.PrivateMode;
+  // The folders are not laid out yet: the exit's HaltProgram deletes no engine file, and
+  // the program ends when the activation has finished.
+  if (s.stop) mmExitClick();
+}
+
+void TFormVentor::UpdateCaption() {
+  const bool mem = package::Globals().ShowFreeMemory;
+  setWindowTitle(Q(CaptionText(FileVersion(), mem, mem ? util::FreePhysicalMemory() : std::nullopt)));
+}
+
+void TFormVentor::Repaint() { repaint(); }
+
+void TFormVentor::SetHourglass(bool on) {
+  if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+void TFormVentor::ResetErrorsCommands() {
+  for (QToolButton* b : {sbChyby, sbErrors}) {
+    b->setStyleSheet(QString());
+    b->setEnabled(false);
+  }
+  mmErrors->setEnabled(false);
+}
+
+void TFormVentor::MarkErrorsCommands() {
+  for (QToolButton* b : {sbChyby, sbErrors}) {
+    b->setStyleSheet(QStringLiteral("color: #8B0000; font-weight: bold;"));
+    b->setEnabled(true);
+  }
+  mmErrors->setEnabled(true);
+}
+
+std::string TFormVentor::SelectedReportItem() const {
+  const QListWidgetItem* item = ZListBoxOpen->currentItem();
+  return item ? util::Utf8ToCp1250(item->text().toStdString()) : std::string();
+}
+
+void TFormVentor::ApplyMode(bool privateMode) {
+  const ModePresentation m = PresentMode(privateMode, mmShow->isChecked(), package::Globals().StartedPrivate);
+  Notebook1->setCurrentWidget(m.privatePage ? pagePrivate : pageUser);
+  mmPrivate->menuAction()->setVisible(m.mmPrivateVisible);
+  if (m.mmCreateChecked) mmCreate->setChecked(*m.mmCreateChecked);
+  if (m.mmShowChecked) mmShow->setChecked(*m.mmShowChecked);
+  for (QAction* a : {mmSave, mmAllSave, mmOpenfr3, mmOpenbrex, mmDesign, mmPreview}) a->setVisible(m.authorItemsVisible);
+  for (QAction* a : {mmOpen, mmAktualne, mmView, mmSeznamDelete}) a->setVisible(m.userItemsVisible);
+  mmOpenfr3->setShortcut(m.openfr3Shortcut ? QKeySequence(Qt::CTRL | Qt::Key_O) : QKeySequence());
+  mmOpen->setShortcut(m.openfr3Shortcut ? QKeySequence() : QKeySequence(Qt::CTRL | Qt::Key_O));
+  mmSeznamTyp->menuAction()->setVisible(m.listFiltersVisible);
+  mmSeznamDate->menuAction()->setVisible(m.listFiltersVisible);
+  if (m.emptyInfoLabels)
+    for (QLabel* l : {LabelTable, LabelMaster, LabelSave, LabelFileSize, LabelNote}) l->clear();
+}
+
+void TFormVentor::mmCreateClick() {
+  package::Globals().PrivateMode = true;
+  mmShow->setChecked(false);
+  for (QAction* a : {mmNew, mmCopy, mmEdit}) a->setEnabled(false);
+  Notebook1->setCurrentWidget(pagePrivate);
+  mmCreate->setChecked(true);
+  // The author's information labels keep their texts here, unlike at start-up.
+  const QString kept[] = {LabelTable->text(), LabelMaster->text(), LabelSave->text(), LabelFileSize->text(),
+                          LabelNote->text()};
+  ApplyMode(true);
+  int i = 0;
+  for (QLabel* l : {LabelTable, LabelMaster, LabelSave, LabelFileSize, LabelNote}) l->setText(kept[i++]);
+  if (LoadCatalogue(false))
+    for (QAction* a : {mmNew, mmCopy, mmEdit}) a->setEnabled(true);
+}
+
+void TFormVentor::mmShowClick() {
+  package::Globals().PrivateMode = false;
+  mmCreate->setChecked(false);
+  mmShow->setChecked(true);
+  for (QAction* a : {mmNew, mmCopy, mmEdit}) a->setEnabled(false);
+  ApplyMode(false);
+}
+
+bool TFormVentor::LoadCatalogue(bool /*selectLast*/) {
+  // The author's catalogue of report definitions comes with the definition editor; until
+  // then there is no catalogue to load and the catalogue commands stay disabled.
+  return false;
+}
+
+bool TFormVentor::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    FormKeyDown(key->key(), key->modifiers());  // the key goes on to the focused control too
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFormVentor::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+  const Qt::KeyboardModifiers others = modifiers & ~(Qt::ControlModifier | Qt::KeypadModifier);
+  const EnterAction action = EnterKeyAction(package::Globals().PrivateMode, modifiers & Qt::ControlModifier,
+                                            others != Qt::NoModifier);
+  switch (action) {
+    case EnterAction::Design: QMetaObject::invokeMethod(this, &TFormVentor::mmDesignClick, Qt::QueuedConnection); return true;
+    case EnterAction::Preview: QMetaObject::invokeMethod(this, &TFormVentor::mmPreviewClick, Qt::QueuedConnection); return true;
+    case EnterAction::OpenSelected: QMetaObject::invokeMethod(this, &TFormVentor::OpenSelected, Qt::QueuedConnection); return true;
+    case EnterAction::None: return false;
+  }
+  return false;
+}
+
+void TFormVentor::ExitSteps() {
+  if (exitStepsDone_) return;
+  exitStepsDone_ = true;
+  util::RegProgramKey = "\\Ventor";
+  const QRect frame = frameGeometry();
+  if (!stored_.unreadable && !WriteWindowPlace(frame.left(), frame.top(), height()))
+    resources::CurrentMessagePresenter().ShowBox(
+        kProgramCaption, "Polohu okna se nepodařilo uložit do složky " + util::SettingsDir + ".",
+        resources::MB_ICONWARNING);
+  std::string programDir = context_.layout.programDir;
+  if (programDir.size() > 1 && programDir.back() == '/') programDir.pop_back();
+  try {
+    CheckInstallPath(programDir, FileVersion(), [](const std::string& caption, const std::string& text) {
+      return resources::CurrentMessagePresenter().ShowBox(caption, text, resources::MB_OKCANCEL) == resources::IDOK;
+    });
+  } catch (const std::exception&) {
+    // The settings file could not be written; the window's place told the user already.
+  }
+}
+
+void TFormVentor::mmExitClick() {
+  ExitSteps();
+  if (context_.database && foldersReady_) context_.database->HaltProgram();
+  else package::RequestTerminate();
+}
+
+void TFormVentor::sbKonecClick() { mmExitClick(); }
+void TFormVentor::sbExitClick() { mmExitClick(); }
+
+void TFormVentor::closeEvent(QCloseEvent* event) {
+  ExitSteps();
+  event->accept();
+  mmExitClick();
+}
+
+void TFormVentor::NotAvailable(const std::string& command) {
+  resources::CurrentMessagePresenter().ShowBox(kProgramCaption, NotAvailableText(command),
+                                               resources::MB_ICONWARNING);
+}
+
+void TFormVentor::mmOpenfr3Click() { NotAvailable("Open fr3"); }
+void TFormVentor::sbOpenFr3Click() { mmOpenfr3Click(); }
+void TFormVentor::mmOpenbrexClick() { NotAvailable("Open brex"); }
+void TFormVentor::mmDesignClick() { NotAvailable("Design"); }
+void TFormVentor::sbDesignClick() { mmDesignClick(); }
+void TFormVentor::mmPreviewClick() { NotAvailable("Preview"); }
+void TFormVentor::sbPreviewClick() { mmPreviewClick(); }
+void TFormVentor::mmOpenClick() { NotAvailable("Otevřít seznam dostupných tiskových sestav"); }
+void TFormVentor::sbOpenClick() { mmOpenClick(); }
+void TFormVentor::mmSeznamDeleteClick() { NotAvailable("Vymazat v seznamu staré tiskové sestavy"); }
+void TFormVentor::mmAktualneClick() { NotAvailable("Aktuální tiskové sestavy"); }
+void TFormVentor::sbAktuaneClick() { mmAktualneClick(); }
+void TFormVentor::mmViewClick() { NotAvailable("Náhled tiskové sestavy"); }
+void TFormVentor::sbViewClick() { mmViewClick(); }
+void TFormVentor::mmSaveClick() { NotAvailable("Save to source data"); }
+void TFormVentor::mmAllSaveClick() { NotAvailable("Save all to source data"); }
+void TFormVentor::mailPDFClick() { NotAvailable("Odeslat ve formátu PDF"); }
+void TFormVentor::mailBREXClick() { NotAvailable("Odeslat ve formátu BREX"); }
+void TFormVentor::mmUpgradeWebClick() { NotAvailable("Aktualizace programu"); }
+void TFormVentor::mmNewClick() { NotAvailable("New report"); }
+void TFormVentor::mmCopyClick() { NotAvailable("Copy report"); }
+void TFormVentor::mmEditClick() { NotAvailable("Edit report"); }
+void TFormVentor::mmSeznamClick() { NotAvailable("V seznamu zobrazit typy souborů"); }
+void TFormVentor::mmSeznamDateClick() { NotAvailable("V seznamu zobrazení dle data"); }
+void TFormVentor::OpenSelected() { NotAvailable("Náhled vybrané sestavy"); }
+
+void TFormVentor::OpenPackageFiles(const std::vector<std::string>& files) {
+  for (const std::string& file : files) NotAvailable("Otevřít tiskový balíček " + file);
+}
+
+void TFormVentor::mmMoznostiClick() {
+  if (!settings_) return;
+  settings_->move(x() + 102, y() + 50 + util::CaptionHeight());
+  settings_->exec();
+  // The package list is filled again on a changed sort order by the list itself, which
+  // comes with the package list.
+}
+
+void TFormVentor::mmErrorsClick() {
+  const std::vector<std::string>& errors = package::Globals().LoadErrors;
+  if (errors.empty()) return;
+  std::string text;
+  for (const std::string& line : errors) text += util::Cp1250ToUtf8(line) + "\r\n";
+  resources::ShowMemoRead(x() + 5, y() + 20, QStringLiteral("Seznam chyb"), Q(text));
+}
+
+void TFormVentor::mmTiskarnaClick() {
+  SetHourglass(true);
+  std::string current = QPrinterInfo::defaultPrinterName().toStdString();
+  std::vector<std::string> names;
+  for (const QString& name : QPrinterInfo::availablePrinterNames()) names.push_back(name.toStdString());
+  SetHourglass(false);
+  const std::string list = PrinterListText(names, current);
+  if (current.empty()) current = "nenalezena";
+  resources::ShowMessageKey("YesPrint", {util::Utf8ToCp1250(list), util::Utf8ToCp1250(current)},
+                            resources::MB_ICONWARNING);
+}
+
+void TFormVentor::mmPocitacClick() {
+  // The window shows the package folder where it names the temporary one, for this call.
+  ComputerFacts facts = CollectComputerFacts(context_.layout.programDir, context_.layout.packageDir);
+  ShowComputerWindow(facts, this);
+}
+
+void TFormVentor::mmAboutClick() {
+  if (!about_) return;
+  about_->move(x() + (width() - about_->width()) / 2, y() + (height() - about_->height()) / 2);
+  about_->exec();
+}
+
+void TFormVentor::OpenAddress(const std::string& url) { QDesktopServices::openUrl(QUrl(Q(url))); }
+
+void TFormVentor::mmHomeClick() { OpenAddress(ReadWebAddresses().homePage); }
+void TFormVentor::mmEMailClick() { OpenAddress("mailto:" + ReadWebAddresses().supportMail); }
+void TFormVentor::mmVideoClick() { OpenAddress(ReadWebAddresses().videoPage); }
+
+}  // namespace ventor::app

@@ -1,0 +1,197 @@
+// The main window of the print manager, TFormVentor: the author's page "Private" and the
+// user's page "User" in one stack, the main menu and the speed buttons of both pages, the
+// start-up (FormCreate, the first activation) and the exit sequence.
+//
+// The logic that needs no window (the command line, the caption, the mode table, the stored
+// place, the install-path check) lives in startup.h; the window shows what it decides.
+// Commands whose work later parts of the program carry out (the package list, the preview,
+// the author's catalogue and designer, e-mail, the web tool) are wired to their named
+// handlers, which say in a box that the command is not available yet.
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "controls/Z_Box.h"
+#include "package/folders.h"
+#include "package/loader.h"
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QWidget;
+
+namespace ventor::package {
+class TdmFF;
+class TdmFFdatabase;
+class TdmFR;
+class PreviewPresenter;
+}
+
+namespace ventor::app {
+
+class TFormAbout;
+class TFormSetVentor;
+
+// The caption of the window's own boxes.
+inline constexpr const char* kProgramCaption = "Tiskový manažer Ventor";
+// The text of the box of a command that a later part of the program carries out.
+std::string NotAvailableText(const std::string& command);
+
+// What the window starts from: the program folder with its working folders, the arguments
+// of the run and the modules that live as long as the program.
+struct StartContext {
+  package::FolderLayout layout;
+  std::vector<std::string> arguments;  // every argument of the run, for ParseCommandLine
+  std::vector<std::string> packages;   // packages named on the command line
+  // The data modules of the run (the database, the dataset pool, the report object) and the
+  // preview that loads of type 1 open; the loads of the window need all four.
+  package::TdmFFdatabase* database = nullptr;
+  package::TdmFF* pool = nullptr;
+  package::TdmFR* fr = nullptr;
+  package::PreviewPresenter* preview = nullptr;
+  // The screen's resolution as the fonts see it (GetScreenDpi); 0: ask the screen.
+  int screenDpi = 0;
+};
+
+class TFormVentor : public QMainWindow, public package::LoaderHost {
+  Q_OBJECT
+
+ public:
+  explicit TFormVentor(StartContext context, QWidget* parent = nullptr);
+  ~TFormVentor() override;
+
+  // The dialogs created at start-up with the window (TApplication.CreateForm's order).
+  void SetDialogs(TFormAbout* about, TFormSetVentor* settings);
+
+  // LoaderHost.
+  void UpdateCaption() override;
+  void Repaint() override;
+  void SetHourglass(bool on) override;
+  void ResetErrorsCommands() override;
+  void MarkErrorsCommands() override;
+  std::string SelectedReportItem() const override;
+
+  // What the window's package loads work with; null when the run has no data modules.
+  package::LoaderContext* Loader() { return loader_ ? &*loader_ : nullptr; }
+
+  const WindowSettings& storedSettings() const { return stored_; }
+  bool activated() const { return activated_; }
+
+  // The menu.
+  QMenu *mmSoubor, *mmSendEmail, *mmInternet, *mmPrivate, *mmNastaveni, *mmSeznamTyp, *mmSeznamDate, *mmHelp;
+  QAction *mmOpenfr3, *mmOpenbrex, *mmDesign, *mmPreview, *mmOpen, *mmSeznamDelete, *mmAktualne, *mmView,
+      *mmErrors, *mmSave, *mmAllSave, *mailPDF, *mailBREX, *mmUpgradeWeb, *mmVideo, *mmHome, *mmEMail, *mmExit,
+      *mmCreate, *mmShow, *mmNew, *mmCopy, *mmEdit, *mmSeznamTypAll, *mmMoznosti, *mmVideoHelp, *mmTiskarna,
+      *mmPocitac, *mmAbout;
+  std::vector<QAction*> mmSeznamDateItems;  // mmSeznamDateAll ... mmSeznamDate2tydny
+
+  // The pages and their controls.
+  QStackedWidget* Notebook1;
+  QWidget *pagePrivate, *pageUser;
+  QToolButton *sbOpenFr3, *sbDesign, *sbPreview, *sbSave, *sbErrors, *sbExit;
+  QToolButton *sbOpen, *sbDelete, *sbAktuane, *sbView, *sbMail, *sbChyby, *sbKonec;
+  QWidget *PanelRightPrivate, *PanelRightUser, *PanelFiles, *PanelSeznam, *PanelInfo;
+  QListWidget* lbMenu;
+  controls::TZListBox* ZListBoxOpen;
+  QLabel *LabelPanelFiles, *LabelPanelSeznam, *LabelInfo;
+  QLabel *LabelTable, *LabelMaster, *LabelSave, *LabelFileSize, *LabelNote;
+  QPushButton* bExOpenFile;
+  QProgressBar* ProgressBarUser;
+
+ public slots:
+  // Start-up and exit (startup.h has their logic).
+  void FormActivate();
+  void ParseCommandLine();
+  void mmExitClick();
+  void sbKonecClick();
+  void sbExitClick();
+
+  // The modes.
+  void mmCreateClick();
+  void mmShowClick();
+
+  // The commands this window carries out.
+  void mmMoznostiClick();
+  void mmErrorsClick();
+  void mmTiskarnaClick();
+  void mmPocitacClick();
+  void mmAboutClick();
+  void mmHomeClick();
+  void mmEMailClick();
+  void mmVideoClick();
+
+  // The commands later parts carry out.
+  void mmOpenfr3Click();
+  void sbOpenFr3Click();
+  void mmOpenbrexClick();
+  void mmDesignClick();
+  void sbDesignClick();
+  void mmPreviewClick();
+  void sbPreviewClick();
+  void mmOpenClick();
+  void sbOpenClick();
+  void mmSeznamDeleteClick();
+  void mmAktualneClick();
+  void sbAktuaneClick();
+  void mmViewClick();
+  void sbViewClick();
+  void mmSaveClick();
+  void mmAllSaveClick();
+  void mailPDFClick();
+  void mailBREXClick();
+  void mmUpgradeWebClick();
+  void mmNewClick();
+  void mmCopyClick();
+  void mmEditClick();
+  void mmSeznamClick();
+  void mmSeznamDateClick();
+  void OpenSelected();
+  // Packages named on the command line or opened from the file manager.
+  void OpenPackageFiles(const std::vector<std::string>& files);
+
+ signals:
+  // The first activation has run.
+  void activatedFirst();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FormCreate();
+  void BuildMenu();
+  QWidget* BuildPrivatePage();
+  QWidget* BuildUserPage();
+  void ApplyMode(bool privateMode);
+  // Steps 1 to 3 of the exit sequence: the place stored, the install path checked. Run
+  // once per exit, also when the window is closed by its title bar.
+  void ExitSteps();
+  bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void NotAvailable(const std::string& command);
+  void OpenAddress(const std::string& url);
+  bool LoadCatalogue(bool selectLast);
+
+  StartContext context_;
+  std::optional<package::LoaderContext> loader_;
+  std::optional<package::TempPackageFolderClaim> tempClaim_;
+  WindowSettings stored_;
+  TFormAbout* about_ = nullptr;
+  TFormSetVentor* settings_ = nullptr;
+  bool activated_ = false;
+  bool exitStepsDone_ = false;
+  bool foldersReady_ = false;
+};
+
+}  // namespace ventor::app

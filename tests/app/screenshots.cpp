@@ -1,0 +1,199 @@
+// ventor_screenshots: pictures of the print manager's windows for the documentation, as a
+// user sees them. Each picture is one line of the table below: how to open the window from a
+// freshly started main window, and what to do in it before the picture is taken. A window
+// that opens modally is pictured while it is open, then closed with Esc.
+//
+//   ventor_screenshots HOME OUTDIR SUFFIX
+//
+// HOME is copied first, so that the pictures never change the shipped home. scripts/
+// screenshots.sh runs this under Xvfb at 96 and 144 dpi.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "app/About.h"
+#include "app/Form_SetVentor.h"
+#include "app/app_main.h"
+#include "app/hlavni.h"
+#include "package/dm_FF_database.h"
+#include "package/folders.h"
+#include "package/globals.h"
+#include "platform/locale.h"
+#include "resources/E_Message.h"
+#include "resources/Form_MemoRead.h"
+#include "resources/Form_Menu.h"
+#include "resources/U_Mess.h"
+#include "resources/menu_file.h"
+#include "resources/message_windows.h"
+#include "util/U_Registry.h"
+
+using namespace ventor;
+using app::TFormVentor;
+
+namespace {
+
+struct Shot {
+  const char* name;
+  std::vector<std::string> arguments;           // of the main window's run
+  std::function<void(TFormVentor&)> open;       // nothing: the main window itself
+  std::function<void(QWidget&)> prepare = {};   // on the window before the picture
+};
+
+void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+const Shot kShots[] = {
+    {"main-user", {}, {}},
+    {"main-author", {"/MOJE"}, {}},
+    {"main-user-errors-mem", {"/ERRORS", "/MEM"}, {}},
+    {"settings", {}, [](TFormVentor& w) { w.mmMoznosti->trigger(); }},
+    {"about", {}, [](TFormVentor& w) { w.mmAbout->trigger(); }},
+    {"about-thanks", {}, [](TFormVentor& w) { w.mmAbout->trigger(); },
+     [](QWidget& d) { Click(static_cast<app::TFormAbout&>(d).ButtonDiky); }},
+    {"computer", {}, [](TFormVentor& w) { w.mmPocitac->trigger(); }},
+    {"printers", {}, [](TFormVentor& w) { w.mmTiskarna->trigger(); }},
+    {"errors", {"/ERRORS"},
+     [](TFormVentor& w) {
+       package::Globals().LoadErrors = {"POLOZKY: pole CENA, hodnota \"12a\" nen\xED \xE8\xEDslo",
+                                        "HLAVICKA: pole DATUM, hodnota \"31.02.2024\" nen\xED datum"};
+       w.MarkErrorsCommands();
+       Click(w.sbChyby);
+     }},
+    {"not-available", {}, [](TFormVentor& w) { Click(w.sbOpen); }},
+    {"install-question", {},
+     [](TFormVentor& w) {
+       util::RegSection.clear();
+       util::SettingString("InstallPath", "/opt/ventor", 1);
+       Click(w.sbKonec);
+     }},
+    {"instance-not-answering", {},
+     [](TFormVentor&) { app::AfterClaim(platform::SingleInstance::Claim::OtherNotAnswering); }},
+    {"message-box", {},
+     [](TFormVentor&) { resources::ShowMessageKey("NoFile", {"faktura_2024_0815.brex"}, resources::MB_ICONWARNING); }},
+    {"memo-read", {},
+     [](TFormVentor& w) {
+       resources::ShowMemoRead(w.x() + 5, w.y() + 20, QStringLiteral("Seznam chyb"),
+                               QStringLiteral("POLOZKY: pole CENA, hodnota \"12a\" není číslo\r\n"
+                                              "POLOZKY: pole MNOZSTVI, hodnota \"1,5,0\" není číslo\r\n"
+                                              "HLAVICKA: pole DATUM, hodnota \"31.02.2024\" není datum\r\n"));
+     }},
+    {"progress", {},
+     [](TFormVentor&) {
+       resources::ShowMess2("Vytvoření náhledu", 100, 40);
+       for (int i = 0; i < 62; ++i) resources::StepMess();
+     }},
+    {"menu", {},
+     [](TFormVentor&) {
+       const resources::MenuSection m =
+           resources::LoadMenuSection("DeleteFile", package::Globals().resourceDir + "menu.src");
+       int value = 0;
+       std::string chosen;
+       resources::ShowMenu(0, 0, "", m.caption, m.items, value, chosen);
+     }},
+};
+
+// The picture of a top-level window with a plain title bar drawn above it, as there is no
+// window manager to draw one under Xvfb.
+QImage Picture(QWidget& w) {
+  QPixmap body = w.grab();
+  const qreal dpr = body.devicePixelRatio();
+  body.setDevicePixelRatio(1.0);  // drawn pixel for pixel
+  const int bar = static_cast<int>(24 * dpr);
+  QImage image(body.width(), body.height() + bar, QImage::Format_RGB32);
+  image.fill(QColor(0x2f, 0x4f, 0x86));
+  QPainter p(&image);
+  QFont f = w.font();
+  f.setBold(true);
+  f.setPixelSize(static_cast<int>(13 * dpr));
+  p.setFont(f);
+  p.setPen(Qt::white);
+  const QIcon icon = w.windowIcon();
+  const int iconSize = static_cast<int>(16 * dpr);
+  p.drawPixmap(static_cast<int>(4 * dpr), (bar - iconSize) / 2, icon.pixmap(iconSize, iconSize));
+  // A title wider than the window is cut with an ellipsis, as window managers do.
+  const QRect title(static_cast<int>(26 * dpr), 0, image.width() - static_cast<int>(30 * dpr), bar);
+  p.drawText(title, Qt::AlignVCenter, p.fontMetrics().elidedText(w.windowTitle(), Qt::ElideRight, title.width()));
+  p.drawPixmap(0, bar, body);
+  return image;
+}
+
+bool Save(QWidget& w, const QString& file) {
+  const bool ok = Picture(w).save(file, "PNG");
+  std::printf("%s %s\n", ok ? "uloženo" : "NELZE ULOŽIT", qPrintable(file));
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "Použití: ventor_screenshots HOME OUTDIR SUFFIX\n");
+    return 2;
+  }
+  QTemporaryDir work;
+  qputenv("VENTOR_REGISTRY_DIR", (work.path() + QStringLiteral("/registry")).toUtf8());
+  QApplication qapp(argc, argv);
+  Q_INIT_RESOURCE(ventor);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/ventor.svg")));
+  const QString home = work.path() + QStringLiteral("/home");
+  if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), QString::fromLocal8Bit(argv[1]), home}) != 0) return 1;
+  const QString out = QString::fromLocal8Bit(argv[2]);
+  const QString suffix = QString::fromLocal8Bit(argv[3]);
+  QDir().mkpath(out);
+  platform::PublishLocale(platform::InitLocale("cs_CZ"));
+  resources::InstallWindowPresenters();
+
+  int failed = 0;
+  for (const Shot& shot : kShots) {
+    package::Globals() = package::ProgramState();
+    package::TdmFFdatabase database;
+    app::StartContext context;
+    context.layout = package::FolderLayoutFor(package::ResolveProgramDir(home.toStdString()));
+    context.arguments = shot.arguments;
+    context.database = &database;
+    auto window = std::make_unique<TFormVentor>(context);
+    app::TFormAbout about(window.get());
+    app::TFormSetVentor settings(window.get());
+    window->SetDialogs(&about, &settings);
+    bool activated = false;
+    QObject::connect(window.get(), &TFormVentor::activatedFirst, [&] { activated = true; });
+    window->show();
+    if (!QTest::qWaitFor([&] { return activated; }, 5000)) std::fprintf(stderr, "%s: no activation\n", shot.name);
+    const QString file = QStringLiteral("%1/%2-%3.png").arg(out, QString::fromLatin1(shot.name), suffix);
+    if (!shot.open) {
+      failed += !Save(*window, file);
+      continue;
+    }
+    bool taken = false, opened = false;
+    std::function<void()> poll = [&] {
+      // A dialog is pictured inside its own event loop; a window that does not wait (the
+      // progress window) once the work that fills it has returned.
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || (!qobject_cast<QDialog*>(modal) && !opened)) {
+        QTimer::singleShot(20, poll);
+        return;
+      }
+      if (shot.prepare) shot.prepare(*modal);
+      QApplication::processEvents();
+      taken = Save(*modal, file);
+      QTest::keyClick(modal, Qt::Key_Escape);
+    };
+    QTimer::singleShot(0, poll);
+    shot.open(*window);
+    opened = true;
+    if (!QTest::qWaitFor([&] { return taken; }, 5000)) std::fprintf(stderr, "%s: no window\n", shot.name);
+    failed += !taken;
+    resources::CloseMess();  // a progress window is not closed by Esc
+  }
+  return failed == 0 ? 0 : 1;
+}
