@@ -41,8 +41,10 @@ std::vector<std::string> Matching(const std::string& folder, const std::string& 
 }
 
 void Count(DeleteCount& count, DeleteResult r) {
-  if (r == DeleteResult::Deleted) ++count.deleted;
-  else if (r != DeleteResult::Missing) ++count.kept;
+  if (r == DeleteResult::Deleted)
+    ++count.deleted;
+  else if (r != DeleteResult::Missing)
+    ++count.kept;
 }
 
 }  // namespace

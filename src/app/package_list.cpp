@@ -219,8 +219,10 @@ int JobSelection(const std::vector<JobRow>& rows, const JobState& jobs) {
 
 std::string ListCaption(int viewSeznam, int viewSeznamDate, const std::string& typeName) {
   std::string caption = "Seznam: ";
-  if (viewSeznam == 0) caption += "všechny soubory, ";
-  else if (viewSeznam >= 1 && viewSeznam <= 9) caption += util::Cp1250ToUtf8(typeName) + ", ";
+  if (viewSeznam == 0)
+    caption += "všechny soubory, ";
+  else if (viewSeznam >= 1 && viewSeznam <= 9)
+    caption += util::Cp1250ToUtf8(typeName) + ", ";
   switch (viewSeznamDate) {
     case 0: caption += "bez rozlišení data"; break;
     case 1: caption += "pouze z dnešního dne"; break;
@@ -253,21 +255,31 @@ DefinitionLabels DefinitionDisplay(const package::TSelArray& d, bool prepare, in
   const std::string links = prepare ? util::LowerCaseCp1250(d.master) : d.master;
   DefinitionLabels labels;
   std::string table;
-  for (char c : tables) table += c == ',' || c == '*' ? std::string(", ") : std::string(1, c);
+  for (char c : tables) {
+    if (c == ',' || c == '*')
+      table += ", ";
+    else
+      table += c;
+  }
   if (table.size() > kTableLabelLimit) {
     labels.tableHint = util::Cp1250ToUtf8(table);
     table = table.substr(0, kTableLabelLimit) + " ...>";
   }
   labels.table = util::Cp1250ToUtf8(table);
   std::string master;
-  for (char c : links) master += c == ',' ? std::string(" -- ") : c == util::kFieldSep ? std::string(", ") : std::string(1, c);
+  for (char c : links) {
+    if (c == ',')
+      master += " -- ";
+    else if (c == util::kFieldSep)
+      master += ", ";
+    else
+      master += c;
+  }
   labels.master = util::Cp1250ToUtf8(master);
   labels.save = util::Cp1250ToUtf8(d.saveName);
   labels.note = util::Cp1250ToUtf8(d.note);
-  labels.fileSize = templateSize > 0 ? GroupDigits(static_cast<uint64_t>(templateSize),
-                                                   util::Cp1250ToUtf8(std::string(1, util::Formats().thousandSeparator))) +
-                                           " Byte"
-                                     : "?";
+  const std::string separator = util::Cp1250ToUtf8(std::string(1, util::Formats().thousandSeparator));
+  labels.fileSize = templateSize > 0 ? GroupDigits(static_cast<uint64_t>(templateSize), separator) + " Byte" : "?";
   return labels;
 }
 

@@ -39,9 +39,9 @@ inline constexpr const char* kNoSource = "ZZZ";
 
 // The start of a package file: its modification date and its first line.
 struct PackageHead {
-  int date = 0;            // local date as yyyymmdd
-  bool hasLine = false;    // the file is not empty
-  std::string firstLine;   // code page 1250, without its line end, at most kFirstLineLimit bytes
+  int date = 0;           // local date as yyyymmdd
+  bool hasLine = false;   // the file is not empty
+  std::string firstLine;  // code page 1250, without its line end, at most kFirstLineLimit bytes
 };
 // Reads the head of path (a link is followed); nothing when it is no regular file (a folder,
 // a pipe, a device, a dangling link) or cannot be opened or read. Never blocks on what is not

@@ -95,19 +95,21 @@ TEST(DeleteByDate, ExactlyThePackagesOfThoseDaysGo) {
     TempDir home;
     const std::string dir = home / "brex/";
     for (int days : {0, 1, 2, 5, 6, 7, 30}) DaysAgo(home.Write("brex/d" + std::to_string(days) + ".brex", "x"), days);
-    DaysAgo(home.Write("brex/OLD.BREX", "x"), 30);                  // *.brex in any letter case
-    DaysAgo(home.Write("brex/notes.txt", "x"), 30);                 // no package
-    ::chmod(home.Write("brex/kept.brex", "x").c_str(), 0444);       // read-only: stays
+    DaysAgo(home.Write("brex/OLD.BREX", "x"), 30);             // *.brex in any letter case
+    DaysAgo(home.Write("brex/notes.txt", "x"), 30);            // no package
+    ::chmod(home.Write("brex/kept.brex", "x").c_str(), 0444);  // read-only: stays
     DaysAgo(dir + "kept.brex", 30);
-    util::ForceDirectories(dir + "old.brex");                       // a folder: stays
+    util::ForceDirectories(dir + "old.brex");  // a folder: stays
     DaysAgo(dir + "old.brex", 30);
-    DaysAgo(home.Write("brex_tmp/x.FF2", "x"), 30);                 // another folder: untouched
+    DaysAgo(home.Write("brex_tmp/x.FF2", "x"), 30);  // another folder: untouched
 
     const int bound = *DeleteBound(choice, util::Today());
     const DeleteCount count = DeletePackagesUpTo(dir, bound);
     std::set<std::string> expected = {"notes.txt", "kept.brex", "old.brex"};
-    const int keepDays = choice == kDeleteUpToYesterday ? 0 : choice == kDeleteUpTo2DaysAgo ? 1
-                         : choice == kDeleteUpTo6DaysAgo ? 5 : -1;
+    const int keepDays = choice == kDeleteUpToYesterday  ? 0
+                         : choice == kDeleteUpTo2DaysAgo ? 1
+                         : choice == kDeleteUpTo6DaysAgo ? 5
+                                                         : -1;
     for (int days : {0, 1, 2, 5, 6, 7, 30})
       if (days <= keepDays) expected.insert("d" + std::to_string(days) + ".brex");
     EXPECT_EQ(Entries(dir), expected) << choice;
@@ -136,11 +138,23 @@ TEST(DeleteTemporary, TemplatesAndTablesReadOnlyIncluded) {
 
 TEST(DeleteChoiceWords, ReturnTextElseCaption) {
   const std::string items =
-      "|~Smazat|^Ze v\xE8" "erej\x9Aka\x87" "1<sestavy ze v\xE8" "erej\x9Aka>|^Nic nemazat\x87" "0|Dal\x9A\xED\x87" "5";
-  EXPECT_EQ(DeleteChoiceWords(items, 0, "sestavy ze v\xE8" "erej\x9Aka"), "sestavy ze v\xE8" "erej\x9Aka");
+      "|~Smazat|^Ze v\xE8"
+      "erej\x9Aka\x87"
+      "1<sestavy ze v\xE8"
+      "erej\x9Aka>|^Nic nemazat\x87"
+      "0|Dal\x9A\xED\x87"
+      "5";
+  EXPECT_EQ(DeleteChoiceWords(items, 0,
+                              "sestavy ze v\xE8"
+                              "erej\x9Aka"),
+            "sestavy ze v\xE8"
+            "erej\x9Aka");
   EXPECT_EQ(DeleteChoiceWords(items, 2, ""), "Dal\x9A\xED");
   EXPECT_EQ(DeleteChoiceWords(items, 1, ""), "Nic nemazat");  // the hot key's mark removed
-  EXPECT_EQ(DeleteChoiceWords(items, 0, "slova\x87" "a"), "slova");  // ticked check boxes follow "‡"
+  EXPECT_EQ(DeleteChoiceWords(items, 0,
+                              "slova\x87"
+                              "a"),
+            "slova");  // ticked check boxes follow "‡"
   EXPECT_EQ(DeleteChoiceWords(items, 9, ""), "");
 }
 

@@ -87,7 +87,7 @@ TEST(PackageSource, FromTheMarkerOfTheFirstLine) {
       {"[EXTPROGRAM]DAVoda", true, "DAVoda"},
       {"[extprogram]ZUZire", true, "ZUZire"},
       {"[ExtProgram]Účetnictví \xE8", true, "Účetnictví \xE8"},  // code page 1250 stays as it is
-      {"x[EXTPROGRAM]DAVoda", true, "xDAVoda"},  // the line without its first bracketed piece
+      {"x[EXTPROGRAM]DAVoda", true, "xDAVoda"},                  // the line without its first bracketed piece
       {"[TableName]A,B", true, kNoSource},
       {"EXTPROGRAM DAVoda", true, kNoSource},
       {"[EXTPROGRAM", true, kNoSource},
@@ -140,9 +140,9 @@ TEST(PackageList, EachFilter) {
       {0, "", 4, {"a.brex", "G.BREX"}},  // an unknown date filter: today only
       {1, "DAVoda", 0, {"a.brex", "c.brex", "f.brex"}},
       {2, "ZUZire", 2, {"b.brex", "G.BREX"}},
-      {3, "davoda", 0, {}},  // the match is case-sensitive
-      {1, "", 0, {}},        // no match text: nothing
-      {10, "DAVoda", 0, {}}, // no such type: nothing
+      {3, "davoda", 0, {}},   // the match is case-sensitive
+      {1, "", 0, {}},         // no match text: nothing
+      {10, "DAVoda", 0, {}},  // no such type: nothing
   };
   for (const auto& c : cases) {
     ListRequest r = Request(dir);
@@ -208,9 +208,9 @@ TEST(PackageList, OddEntriesArePassedOverAndOddNamesShown) {
   const std::vector<PackageEntry> entries = ListPackages(Request(dir), &progress);
   std::vector<std::string> shown;
   for (const PackageEntry& e : entries) shown.push_back(e.name + " {" + e.source.substr(0, 8) + "}");
-  EXPECT_EQ(shown, (std::vector<std::string>{"blank.brex {ZZZ}", "čas.brex {DAVoda}", "empty.brex {ZZZ}",
-                                             "good.brex {DAVoda}", "link.brex {ZUZire}", "long.brex {LLLLLLLL}",
-                                             "tab name.brex {tab here}"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"blank.brex {ZZZ}", "čas.brex {DAVoda}", "empty.brex {ZZZ}", "good.brex {DAVoda}",
+                                      "link.brex {ZUZire}", "long.brex {LLLLLLLL}", "tab name.brex {tab here}"}));
   // The name as the folder gives it opens the file.
   EXPECT_EQ(entries[1].fileName, "\xE8\x61s.brex");
   EXPECT_EQ(entries[5].source.size(), kFirstLineLimit - 12);
@@ -322,7 +322,9 @@ TEST(TypeTexts, FromTheShippedMenuFiles) {
   EXPECT_EQ(TypeItemCaption(resources, 3), "");
   // Until the author chooses a menu file, the catalogues' one names the types.
   EXPECT_EQ(TypeMatch(resources, "", 1), "DAVoda");
-  EXPECT_EQ(TypeMatch(resources, "menu_test.src", 1), "Zku\x9A" "ebn\xED sestavy");
+  EXPECT_EQ(TypeMatch(resources, "menu_test.src", 1),
+            "Zku\x9A"
+            "ebn\xED sestavy");
   EXPECT_EQ(TypeMatch(resources, "missing.src", 1), "");
   EXPECT_EQ(TypeItemCaption("/nonexistent/", 1), "");
 }
@@ -330,7 +332,9 @@ TEST(TypeTexts, FromTheShippedMenuFiles) {
 TEST(DefinitionDisplay, LabelsOfADefinition) {
   ventor::package::TSelArray d;
   d.tableNames = std::string(65, 'T') + ",A*B";  // 71 characters once shown
-  d.master = "HLAVICKA\x87POLOZKY\x87IDH\x87ID,A\x87" "B\x87X\x87Y";
+  d.master =
+      "HLAVICKA\x87POLOZKY\x87IDH\x87ID,A\x87"
+      "B\x87X\x87Y";
   d.saveName = "Faktura";
   d.note = "Pozn\xE1mka";
   const DefinitionLabels labels = DefinitionDisplay(d, false, 1234567);
