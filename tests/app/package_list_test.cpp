@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,28 @@ TEST(PackageList, EachSortOrderInTheUsersCollation) {
   EXPECT_EQ(SortText(entries[0], kSortName), entries[0].text);
 }
 
+// Runs work as a user without the administrator's powers, for whom a file that its owner
+// locked cannot be read: in a child process under "nobody" when the tests run as root.
+std::string AsPlainUser(const std::function<std::string()>& work) {
+  if (::geteuid() != 0) return work();
+  int pipe[2];
+  if (::pipe(pipe) != 0) return "pipe failed";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    std::string result = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? work() : std::string("setuid failed");
+    (void)!::write(pipe[1], result.data(), result.size());
+    ::_exit(0);
+  }
+  ::close(pipe[1]);
+  std::string result;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<size_t>(n));
+  ::close(pipe[0]);
+  ::waitpid(child, nullptr, 0);
+  return result;
+}
+
 TEST(PackageList, OddEntriesArePassedOverAndOddNamesShown) {
   TempDir dir;
   TempDir outside;
@@ -200,23 +224,38 @@ TEST(PackageList, OddEntriesArePassedOverAndOddNamesShown) {
   dir.Write("blank.brex", "\r\n[EXTPROGRAM]DAVoda\r\n");
   dir.Write("long.brex", "[EXTPROGRAM]" + std::string(2'000'000, 'L'));
   dir.Write("\xE8\x61s.brex", "[EXTPROGRAM]DAVoda\r\n");  // "čas" in code page 1250: no UTF-8
+  dir.Write("\x81x.brex", "[EXTPROGRAM]DAVoda\r\n");       // a byte code page 1250 leaves undefined
   dir.Write("tab\tname.brex", "[EXTPROGRAM]tab\there\r\n");
-  const bool root = ::geteuid() == 0;
-  if (!root) ::chmod(dir.Write("locked.brex", "[EXTPROGRAM]DAVoda").c_str(), 0);
+  ::chmod(dir.Write("locked.brex", "[EXTPROGRAM]DAVoda").c_str(), 0);
+  for (const TempDir* d : {&dir, &outside}) ::chmod(d->path().c_str(), 0755);
 
-  ListProgress progress;
-  const std::vector<PackageEntry> entries = ListPackages(Request(dir), &progress);
-  std::vector<std::string> shown;
-  for (const PackageEntry& e : entries) shown.push_back(e.name + " {" + e.source.substr(0, 8) + "}");
-  EXPECT_EQ(shown,
-            (std::vector<std::string>{"blank.brex {ZZZ}", "čas.brex {DAVoda}", "empty.brex {ZZZ}", "good.brex {DAVoda}",
-                                      "link.brex {ZUZire}", "long.brex {LLLLLLLL}", "tab name.brex {tab here}"}));
-  // The name as the folder gives it opens the file.
-  EXPECT_EQ(entries[1].fileName, "\xE8\x61s.brex");
-  EXPECT_EQ(entries[5].source.size(), kFirstLineLimit - 12);
+  const std::string shown = AsPlainUser([&] {
+    ListProgress progress;
+    std::string text;
+    for (const PackageEntry& e : ListPackages(Request(dir), &progress))
+      text += e.name + " {" + e.source.substr(0, 8) + "}\n";
+    return text + std::to_string(progress.done) + " of " + std::to_string(progress.total);
+  });
   // Every entry found is counted, also those passed over.
-  EXPECT_EQ(progress.total, root ? 11 : 12);
-  EXPECT_EQ(progress.done, progress.total);
+  EXPECT_EQ(shown,
+            "blank.brex {ZZZ}\n"
+            "čas.brex {DAVoda}\n"
+            "empty.brex {ZZZ}\n"
+            "good.brex {DAVoda}\n"
+            "link.brex {ZUZire}\n"
+            "long.brex {LLLLLLLL}\n"
+            "tab name.brex {tab here}\n"
+            "\uFFFDx.brex {DAVoda}\n"
+            "13 of 13");
+  // The name as the folder gives it opens the file; a first line without end is cut.
+  for (const PackageEntry& e : ListPackages(Request(dir))) {
+    if (e.name == "čas.brex") {
+      EXPECT_EQ(e.fileName, "\xE8\x61s.brex");
+    }
+    if (e.name == "long.brex") {
+      EXPECT_EQ(e.source.size(), kFirstLineLimit - 12);
+    }
+  }
 }
 
 TEST(PackageList, MissingFolderAndCancel) {
