@@ -321,6 +321,9 @@ QWidget* TFormVentor::BuildPrivatePage() {
   PanelFiles = CaptionedPanel("PanelFiles", "Nabídka souborů", LabelPanelFiles, files);
   lbMenu = new QListWidget;
   lbMenu->setObjectName(QStringLiteral("lbMenu"));
+  // lbMenuClick shows the chosen definition, lbMenuDblClick designs it.
+  connect(lbMenu, &QListWidget::currentRowChanged, this, [this] { ShowDefinition(false); });
+  connect(lbMenu, &QListWidget::itemDoubleClicked, this, &TFormVentor::mmDesignClick, Qt::QueuedConnection);
   files->addWidget(lbMenu);
   right->addWidget(PanelFiles, 1);
 

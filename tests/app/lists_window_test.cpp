@@ -424,8 +424,7 @@ TEST_F(Lists, ShowDefinitionOnTheAuthorPage) {
   w->ShowDefinition(false);  // nothing selected: nothing shown
   EXPECT_EQ(w->LabelSave->text().toStdString(), "");
   w->CatalogueDir = "fr3_DAVoda";
-  w->lbMenu->setCurrentRow(1);
-  w->ShowDefinition(false);
+  w->lbMenu->setCurrentRow(1);  // choosing a definition shows it
   EXPECT_EQ(w->LabelTable->text().toStdString(), std::string(65, 'T') + ", A, " + " ...>");
   EXPECT_EQ(w->LabelTable->toolTip().toStdString(), std::string(65, 'T') + ", A, B");
   EXPECT_EQ(w->LabelTableCaption->toolTip(), w->LabelTable->toolTip());
