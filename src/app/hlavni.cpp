@@ -1,11 +1,14 @@
 #include "app/hlavni.h"
 
 #include <algorithm>
+#include <thread>
+#include <tuple>
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -26,18 +30,29 @@
 #include "app/About.h"
 #include "app/AboutComputer.h"
 #include "app/Form_SetVentor.h"
+#include "app/delete_packages.h"
+#include "app/jobs.h"
+#include "app/tab_column_delegate.h"
 #include "app/web_links.h"
+#include "controls/colors.h"
+#include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
+#include "package/dm_fr.h"
 #include "package/globals.h"
+#include "platform/locale.h"
 #include "platform/volume.h"
 #include "resources/E_Message.h"
 #include "resources/Form_MemoRead.h"
+#include "resources/Form_Menu.h"
+#include "resources/menu_file.h"
 #include "resources/presenter.h"
 #include "util/U_Registry.h"
+#include "util/U_String.h"
 #include "util/U_SysInfo.h"
 #include "util/U_Win.h"
 #include "util/XFiles.h"
 #include "util/cp1250.h"
+#include "util/datetime.h"
 #include "util/text_file.h"
 
 namespace ventor::app {
@@ -45,6 +60,30 @@ namespace ventor::app {
 namespace {
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// The package list's own colour, light yellow (a TColor, 0xBBGGRR).
+constexpr controls::TColor kListColor = 0xCCFFFF;
+// The caption bar of the package list: orange (red 242, green 176, blue 21); of the list of
+// current jobs: the light blue of an active window's caption gradient.
+const QColor kPackageListColor(242, 176, 21);
+const QColor kJobListColor(185, 209, 234);
+// Where the date column of the package list stands, in dialog units.
+constexpr int kDateTabStop = 250;
+// How often the progress bar of a listing is brought up to date, in milliseconds.
+constexpr int kProgressTick = 30;
+
+void SetBold(QWidget* w, bool bold) {
+  QFont f = w->font();
+  f.setBold(bold);
+  w->setFont(f);
+}
+
+// Selects a row and shows it; nothing for -1.
+void SelectRow(QListWidget* list, int row) {
+  if (row < 0 || row >= list->count()) return;
+  list->setCurrentRow(row);
+  list->scrollToItem(list->item(row));
+}
 
 std::string FileVersion() { return util::Cp1250ToUtf8(util::TXFileVersion().GetVersionString("FileVersion")); }
 
@@ -189,19 +228,34 @@ void TFormVentor::BuildMenu() {
   mmSeznamTyp = mmNastaveni->addMenu(QStringLiteral("V seznamu zobrazit &typy souborů"));
   mmSeznamTyp->setObjectName(QStringLiteral("mmSeznamTyp"));
   mmSeznamTypAll = AddItem(mmSeznamTyp, "mmSeznamTypAll", "Zobrazit &všechny soubory");
+  mmSeznamTypAll->setData(0);
+  for (int type = 1; type <= 9; ++type) {
+    // Captioned by menu.src at the first activation; hidden while it gives none.
+    QAction* a = mmSeznamTyp->addAction(QString());
+    a->setObjectName(QStringLiteral("N") + QString::number(type) + QLatin1Char('1'));  // N11 ... N91
+    a->setData(type);
+    a->setVisible(false);
+    mmSeznamTypItems.push_back(a);
+  }
+  for (QAction* a : mmSeznamTyp->actions()) {
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, a] { mmSeznamClick(a); }, Qt::QueuedConnection);
+  }
   mmSeznamDate = mmNastaveni->addMenu(QStringLiteral("V seznamu zobrazení dle &data"));
   mmSeznamDate->setObjectName(QStringLiteral("mmSeznamDate"));
-  const std::pair<const char*, const char*> dateItems[] = {
-      {"mmSeznamDateAll", "Zobrazit &všechny soubory"},
-      {"mmSeznamDateDnes", "Soubory pouze z &dnešního dne"},
-      {"mmSeznamDateVcera", "Soubory z &minulého dne"},
-      {"mmSeznamDatePredevcirem", "Soubory &2 dny straré"},
-      {"mmSeznamDateTyden", "Soubory &týden staré"},
-      {"mmSeznamDate2tydny", "Soubory 1&4 dní staré"},
+  const std::tuple<const char*, const char*, int> dateItems[] = {
+      {"mmSeznamDateAll", "Zobrazit &všechny soubory", 0},
+      {"mmSeznamDateDnes", "Soubory pouze z &dnešního dne", 1},
+      {"mmSeznamDateVcera", "Soubory z &minulého dne", 2},
+      {"mmSeznamDatePredevcirem", "Soubory &2 dny straré", 3},
+      {"mmSeznamDateTyden", "Soubory &týden staré", 7},
+      {"mmSeznamDate2tydny", "Soubory 1&4 dní staré", 14},
   };
-  for (const auto& [name, caption] : dateItems) {
+  for (const auto& [name, caption, days] : dateItems) {
     QAction* a = AddItem(mmSeznamDate, name, caption);
-    connect(a, &QAction::triggered, this, &TFormVentor::mmSeznamDateClick);
+    a->setData(days);
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, a] { mmSeznamDateClick(a); }, Qt::QueuedConnection);
     mmSeznamDateItems.push_back(a);
   }
   mmNastaveni->addSeparator();
@@ -228,8 +282,8 @@ void TFormVentor::BuildMenu() {
       {mmEMail, &TFormVentor::mmEMailClick},       {mmExit, &TFormVentor::mmExitClick},
       {mmCreate, &TFormVentor::mmCreateClick},     {mmShow, &TFormVentor::mmShowClick},
       {mmNew, &TFormVentor::mmNewClick},           {mmCopy, &TFormVentor::mmCopyClick},
-      {mmEdit, &TFormVentor::mmEditClick},         {mmSeznamTypAll, &TFormVentor::mmSeznamClick},
-      {mmMoznosti, &TFormVentor::mmMoznostiClick}, {mmVideoHelp, &TFormVentor::mmVideoClick},
+      {mmEdit, &TFormVentor::mmEditClick},         {mmMoznosti, &TFormVentor::mmMoznostiClick},
+      {mmVideoHelp, &TFormVentor::mmVideoClick},
       {mmTiskarna, &TFormVentor::mmTiskarnaClick}, {mmPocitac, &TFormVentor::mmPocitacClick},
       {mmAbout, &TFormVentor::mmAboutClick},
   };
@@ -267,6 +321,9 @@ QWidget* TFormVentor::BuildPrivatePage() {
   PanelFiles = CaptionedPanel("PanelFiles", "Nabídka souborů", LabelPanelFiles, files);
   lbMenu = new QListWidget;
   lbMenu->setObjectName(QStringLiteral("lbMenu"));
+  // lbMenuClick shows the chosen definition, lbMenuDblClick designs it.
+  connect(lbMenu, &QListWidget::currentRowChanged, this, [this] { ShowDefinition(false); });
+  connect(lbMenu, &QListWidget::itemDoubleClicked, this, &TFormVentor::mmDesignClick, Qt::QueuedConnection);
   files->addWidget(lbMenu);
   right->addWidget(PanelFiles, 1);
 
@@ -281,7 +338,12 @@ QWidget* TFormVentor::BuildPrivatePage() {
   const char* names[] = {"LabelTable", "LabelMaster", "LabelSave", "LabelFileSize", "LabelNote"};
   int row = 0;
   for (const auto& [caption, label] : rows) {
-    grid->addWidget(new QLabel(QString::fromUtf8(caption)), row, 0, Qt::AlignRight | Qt::AlignTop);
+    auto* captionLabel = new QLabel(QString::fromUtf8(caption));
+    if (row == 0) {
+      LabelTableCaption = captionLabel;
+      LabelTableCaption->setObjectName(QStringLiteral("_LabelTable"));
+    }
+    grid->addWidget(captionLabel, row, 0, Qt::AlignRight | Qt::AlignTop);
     *label = new QLabel;
     (*label)->setObjectName(QString::fromLatin1(names[row]));
     (*label)->setWordWrap(true);
@@ -332,6 +394,14 @@ QWidget* TFormVentor::BuildUserPage() {
   PanelSeznam = CaptionedPanel("PanelSeznam", "Seznam", LabelPanelSeznam, list);
   ZListBoxOpen = new controls::TZListBox;
   ZListBoxOpen->setObjectName(QStringLiteral("ZListBoxOpen"));
+  // As the window's design sets the list: light yellow, also with the focus; the arrow keys and
+  // Enter act as in any list, so Enter opens the selected entry and does not move on.
+  ZListBoxOpen->setColor(controls::VclColor(kListColor));
+  ZListBoxOpen->setColorOnFocus(controls::VclColor(kListColor));
+  ZListBoxOpen->setKeyLikeTab(controls::KeyLike::InLine);
+  ZListBoxOpen->setUniformItemSizes(true);
+  ZListBoxOpen->setItemDelegate(new TabColumnDelegate(kDateTabStop, ZListBoxOpen));
+  connect(ZListBoxOpen, &QListWidget::itemDoubleClicked, this, &TFormVentor::OpenSelected, Qt::QueuedConnection);
   list->addWidget(ZListBoxOpen);
   right->addWidget(PanelSeznam, 1);
   bExOpenFile = new QPushButton(QStringLiteral("bExOpenFile"));
@@ -365,6 +435,8 @@ void TFormVentor::FormCreate() {
     util::SettingsInFiles = true;
   }
   stored_ = ReadWindowSettings();
+  ViewSeznam = stored_.viewSeznam;
+  ViewSeznamDate = stored_.viewSeznamDate;
   if (stored_.unreadable)
     resources::CurrentMessagePresenter().ShowBox(
         kProgramCaption,
@@ -389,6 +461,7 @@ void TFormVentor::FormActivate() {
   if (activated_) return;
   activated_ = true;
   SetHourglass(true);
+  Jobs() = JobState();
   ParseCommandLine();
   package::ProgramState& g = package::Globals();
   ResetErrorsCommands();
@@ -425,6 +498,7 @@ void TFormVentor::FormActivate() {
                                                    resources::MB_ICONWARNING);
     }
   }
+  FillListMenus();
   UpdateCaption();
   SetHourglass(false);
   util::BringToForeground(this);
@@ -526,9 +600,265 @@ bool TFormVentor::LoadCatalogue(bool /*selectLast*/) {
   return false;
 }
 
+// The lists of the user page.
+
+int TFormVentor::SortOrder() const { return settings_ ? settings_->SortIndex() : kSortDateName; }
+
+void TFormVentor::ShowListCaption(const std::string& caption, const QColor& color) {
+  LabelPanelSeznam->setText(Q(caption));
+  QPalette palette = LabelPanelSeznam->palette();
+  palette.setColor(QPalette::Window, color);
+  LabelPanelSeznam->setPalette(palette);
+  LabelPanelSeznam->setAutoFillBackground(true);
+}
+
+void TFormVentor::mmOpenClick() {
+  SetHourglass(true);
+  listMode_ = ListMode::Packages;
+  const unsigned generation = ++listGeneration_;
+  sbDelete->show();
+  mmSeznamDelete->setEnabled(true);
+  SetBold(sbOpen, true);
+  SetBold(sbAktuane, false);
+  const package::ProgramState& g = package::Globals();
+  const bool typed = ViewSeznam >= 1 && ViewSeznam <= 9;
+  ShowListCaption(ListCaption(ViewSeznam, ViewSeznamDate, typed ? TypeName(g.resourceDir, ViewSeznam) : std::string()),
+                  kPackageListColor);
+  const int previous = ZListBoxOpen->currentRow();
+  ZListBoxOpen->clear();
+  packages_.clear();
+
+  ListRequest request;
+  request.folder = g.packageDir;
+  request.viewSeznam = ViewSeznam;
+  request.viewSeznamDate = ViewSeznamDate;
+  if (typed) request.match = TypeMatch(g.resourceDir, g.MenuFileName, ViewSeznam);
+  request.sortOrder = SortOrder();
+  request.today = util::Today();
+  request.locale = platform::ResolveLocale();
+
+  // The folder is read in a worker while the window keeps painting and the progress bar
+  // counts the packages. The user's input and the notices wait until the list is filled,
+  // as they wait for any command; a job opened meanwhile by a posted opening takes the list
+  // over (listGeneration_), and this listing then leaves it alone.
+  ListProgress progress;
+  std::vector<PackageEntry> listed;
+  std::string failure;
+  QEventLoop loop;
+  std::thread worker([&] {
+    try {
+      listed = ListPackages(request, &progress);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  QTimer ticks;
+  connect(&ticks, &QTimer::timeout, this, [&] {
+    const int total = progress.total;
+    if (total <= 0) return;
+    if (ProgressBarUser->maximum() != total || ProgressBarUser->isHidden()) {
+      ProgressBarUser->setRange(0, total);
+      ProgressBarUser->show();
+    }
+    ProgressBarUser->setValue(progress.done);
+  });
+  ProgressBarUser->setValue(0);
+  ticks.start(kProgressTick);
+  loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+  worker.join();
+  ticks.stop();
+  ProgressBarUser->hide();
+
+  if (!failure.empty())
+    resources::CurrentMessagePresenter().ShowBox(kProgramCaption, "Seznam tiskových sestav nelze načíst: " + failure,
+                                                 resources::MB_ICONWARNING);
+  if (generation == listGeneration_) {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(listed.size()));
+    for (const PackageEntry& e : listed) texts.append(Q(e.text));
+    ZListBoxOpen->addItems(texts);
+    packages_ = std::move(listed);
+    SelectRow(ZListBoxOpen, PackageSelection(packages_, previous, Jobs()));
+  }
+  SetHourglass(false);
+  UpdateCaption();
+}
+
+void TFormVentor::mmAktualneClick() {
+  SetHourglass(true);
+  listMode_ = ListMode::Jobs;
+  ++listGeneration_;
+  sbDelete->hide();
+  mmSeznamDelete->setEnabled(false);
+  ShowListCaption("Seznam aktuálních tiskových sestav", kJobListColor);
+  SetBold(sbOpen, false);
+  SetBold(sbAktuane, true);
+  ZListBoxOpen->clear();
+  packages_.clear();
+  JobState& jobs = Jobs();
+  jobRows_ = JobRows(jobs.ExternalFiles);
+  QStringList texts;
+  for (const JobRow& row : jobRows_) texts.append(Q(row.text));
+  ZListBoxOpen->addItems(texts);
+  const int index = JobSelection(jobRows_, jobs);
+  if (!jobs.LastAnnounced.empty()) jobs.LastJobIndex = index;
+  SetHourglass(false);
+  SelectRow(ZListBoxOpen, index);
+  UpdateCaption();
+}
+
+void TFormVentor::mmSeznamClick(QAction* item) {
+  ViewSeznam = item->data().toInt();
+  for (QAction* a : mmSeznamTyp->actions()) a->setChecked(a->data().toInt() == ViewSeznam);
+  StoreFilter("ViewSeznam", ViewSeznam);
+  if (listMode_ == ListMode::Packages) mmOpenClick();
+}
+
+void TFormVentor::mmSeznamDateClick(QAction* item) {
+  for (QAction* a : mmSeznamDateItems) a->setChecked(false);
+  ViewSeznamDate = item->data().toInt();
+  item->setChecked(true);
+  StoreFilter("ViewSeznamDate", ViewSeznamDate);
+  if (listMode_ == ListMode::Packages) mmOpenClick();
+}
+
+void TFormVentor::StoreFilter(const char* name, int value) {
+  try {
+    util::SettingInteger("Program", name, value, 1);
+  } catch (const std::exception&) {
+    resources::CurrentMessagePresenter().ShowBox(
+        kProgramCaption,
+        "Volbu seznamu se nepodařilo uložit do složky " + util::SettingsDir + ". Platí do konce programu.",
+        resources::MB_ICONWARNING);
+  }
+}
+
+void TFormVentor::FillListMenus() {
+  const std::string& resourceDir = package::Globals().resourceDir;
+  mmSeznamTypAll->setChecked(ViewSeznam == 0);
+  for (QAction* a : mmSeznamTypItems) {
+    const int type = a->data().toInt();
+    const std::string caption = TypeItemCaption(resourceDir, type);
+    a->setVisible(!caption.empty());
+    a->setEnabled(!caption.empty());
+    a->setText(Q(util::Cp1250ToUtf8(caption)));
+    a->setChecked(!caption.empty() && type == ViewSeznam);
+  }
+  for (QAction* a : mmSeznamDateItems) a->setChecked(a->data().toInt() == ViewSeznamDate);
+}
+
+void TFormVentor::OpenSelected() {
+  const int row = ZListBoxOpen->currentRow();
+  std::string folder, fileName;
+  if (listMode_ == ListMode::Jobs && row >= 0 && row < static_cast<int>(jobRows_.size())) {
+    // A job opens from the folder it was announced in, as its notice opened it.
+    const TExternalFile& job = Jobs().ExternalFiles[jobRows_[static_cast<size_t>(row)].entry];
+    folder = util::IncludeTrailingSlash(job.Folder);
+    fileName = job.FileName;
+  } else if (const PackageEntry* package = SelectedPackage()) {
+    folder = package::Globals().packageDir;
+    fileName = package->fileName;
+  } else {
+    return;
+  }
+  if (loader_) package::LoadPackage(*loader_, folder, fileName, package::kLoadPreview);
+  UpdateCaption();
+}
+
+void TFormVentor::mmSeznamDeleteClick() {
+  if (listMode_ != ListMode::Packages || ZListBoxOpen->count() == 0) return;
+  const package::ProgramState& g = package::Globals();
+  const unsigned okCancel = resources::MB_ICONWARNING | resources::MB_OKCANCEL;
+  if (const PackageEntry* selected = SelectedPackage(); g.DeleteOne && selected) {
+    const std::vector<std::string> question = {util::Utf8ToCp1250(selected->name), selected->date,
+                                               util::Utf8ToCp1250(selected->source)};
+    if (g.DeleteAsk && resources::ShowMessageKey("DeleteFileAsk", question, okCancel) != resources::IDOK) return;
+    DeleteInFolder(g.packageDir, selected->fileName, false);
+    RefillAfterDelete(ZListBoxOpen->currentRow());
+  }
+  if (!g.DeleteByDate) return;
+  const resources::MenuSection menu = resources::LoadMenuSection("DeleteFile", g.resourceDir + "menu.src");
+  if (!menu.found) return;
+  util::AllowNegativePlacement = true;
+  int value = kDeleteNothing;
+  std::string returnText;
+  // The author's catalogue choice names the button to focus first, as in the catalogue menu.
+  const int button = resources::ShowMenu(x() + 102, y() + 50 + util::CaptionHeight(),
+                                         std::string("\x01\x02\x0E") + std::to_string(CatalogueChoice), menu.caption,
+                                         menu.items, value, returnText);
+  if (button < 0 || value == kDeleteNothing) return;
+  if (resources::ShowMessageKey("DeleteFileDateAsk", {DeleteChoiceWords(menu.items, button, returnText)}, okCancel) !=
+      resources::IDOK)
+    return;
+  const PackageEntry* selected = SelectedPackage();
+  if (const std::optional<int> bound = DeleteBound(value, util::Today()))
+    DeletePackagesUpTo(g.packageDir, *bound);
+  else if (value == kDeleteSelected && selected)
+    DeleteInFolder(g.packageDir, selected->fileName, false);
+  else if (value == kDeleteTemporary)
+    DeleteTemporaryFiles(g.packageTempDir);
+  RefillAfterDelete(ZListBoxOpen->currentRow());
+}
+
+const PackageEntry* TFormVentor::SelectedPackage() const {
+  const int row = ZListBoxOpen->currentRow();
+  if (listMode_ != ListMode::Packages || row < 0 || row >= static_cast<int>(packages_.size())) return nullptr;
+  return &packages_[static_cast<size_t>(row)];
+}
+
+void TFormVentor::RefillAfterDelete(int row) {
+  mmOpenClick();
+  if (listMode_ != ListMode::Packages) return;
+  const int count = ZListBoxOpen->count();
+  if (row == count) row = count - 1;
+  SelectRow(ZListBoxOpen, row);
+}
+
+void TFormVentor::ShowDefinition(bool prepare) {
+  const int row = lbMenu->currentRow();
+  package::ProgramState& g = package::Globals();
+  if (row < 0 || row >= static_cast<int>(g.selArray.size())) return;
+  const package::TSelArray d = g.selArray[static_cast<size_t>(row)];
+  const std::string templatePath = CatalogueDir.empty() ? std::string() : g.programDir + CatalogueDir + "/" + d.fr3;
+  const DefinitionLabels labels =
+      DefinitionDisplay(d, prepare, templatePath.empty() ? 0 : util::GetFileSizeBytes(templatePath));
+  if (loader_) {
+    loader_->pool.ResetDatasets();
+    if (prepare) {
+      std::string tables = util::LowerCaseCp1250(d.tableNames);
+      if (tables.empty() || tables.back() != ',') tables += ',';
+      while (!tables.empty())
+        if (const std::string name = util::CutToken(tables, ","); !name.empty()) loader_->pool.AssignDataset(name);
+      for (const package::PackageLink& link : package::ParseLinks(util::LowerCaseCp1250(d.master)))
+        loader_->pool.LinkMasterDetail(link.master, link.detail, link.indexFieldNames, link.masterFields);
+      if (!templatePath.empty()) {
+        try {
+          loader_->fr.LoadFromFile(templatePath);
+        } catch (const std::exception& e) {
+          resources::CurrentMessagePresenter().ShowBox(
+              kProgramCaption, "Šablonu " + templatePath + " nelze načíst: " + e.what(), resources::MB_ICONWARNING);
+        }
+      }
+    }
+  }
+  UpdateCaption();
+  LabelTable->setText(Q(labels.table));
+  LabelTable->setToolTip(Q(labels.tableHint));
+  LabelTableCaption->setToolTip(Q(labels.tableHint));
+  LabelMaster->setText(Q(labels.master));
+  LabelSave->setText(Q(labels.save));
+  LabelFileSize->setText(Q(labels.fileSize));
+  LabelNote->setText(Q(labels.note));
+  CatalogueChoice = row;
+  if (loader_) loader_->pool.OpenDatasets(false);
+  SetHourglass(false);
+}
+
 bool TFormVentor::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-      static_cast<QWidget*>(watched)->window() == this) {
+  // A key that its control leaves alone travels on to the control's parents; the window
+  // looks at it once, as it reaches the control that has the focus.
+  if (event->type() == QEvent::KeyPress && watched == (focusWidget() ? focusWidget() : this)) {
     const auto* key = static_cast<QKeyEvent*>(event);
     FormKeyDown(key->key(), key->modifiers());  // the key goes on to the focused control too
   }
@@ -596,12 +926,9 @@ void TFormVentor::mmDesignClick() { NotAvailable("Design"); }
 void TFormVentor::sbDesignClick() { mmDesignClick(); }
 void TFormVentor::mmPreviewClick() { NotAvailable("Preview"); }
 void TFormVentor::sbPreviewClick() { mmPreviewClick(); }
-void TFormVentor::mmOpenClick() { NotAvailable("Otevřít seznam dostupných tiskových sestav"); }
 void TFormVentor::sbOpenClick() { mmOpenClick(); }
-void TFormVentor::mmSeznamDeleteClick() { NotAvailable("Vymazat v seznamu staré tiskové sestavy"); }
-void TFormVentor::mmAktualneClick() { NotAvailable("Aktuální tiskové sestavy"); }
 void TFormVentor::sbAktuaneClick() { mmAktualneClick(); }
-void TFormVentor::mmViewClick() { NotAvailable("Náhled tiskové sestavy"); }
+void TFormVentor::mmViewClick() { OpenSelected(); }
 void TFormVentor::sbViewClick() { mmViewClick(); }
 void TFormVentor::mmSaveClick() { NotAvailable("Save to source data"); }
 void TFormVentor::mmAllSaveClick() { NotAvailable("Save all to source data"); }
@@ -611,9 +938,6 @@ void TFormVentor::mmUpgradeWebClick() { NotAvailable("Aktualizace programu"); }
 void TFormVentor::mmNewClick() { NotAvailable("New report"); }
 void TFormVentor::mmCopyClick() { NotAvailable("Copy report"); }
 void TFormVentor::mmEditClick() { NotAvailable("Edit report"); }
-void TFormVentor::mmSeznamClick() { NotAvailable("V seznamu zobrazit typy souborů"); }
-void TFormVentor::mmSeznamDateClick() { NotAvailable("V seznamu zobrazení dle data"); }
-void TFormVentor::OpenSelected() { NotAvailable("Náhled vybrané sestavy"); }
 
 void TFormVentor::OpenPackageFiles(const std::vector<std::string>& files) {
   for (const std::string& file : files) NotAvailable("Otevřít tiskový balíček " + file);
@@ -622,9 +946,10 @@ void TFormVentor::OpenPackageFiles(const std::vector<std::string>& files) {
 void TFormVentor::mmMoznostiClick() {
   if (!settings_) return;
   settings_->move(x() + 102, y() + 50 + util::CaptionHeight());
+  const int sortOrder = SortOrder();
   settings_->exec();
-  // The package list is filled again on a changed sort order by the list itself, which
-  // comes with the package list.
+  if (listMode_ == ListMode::Packages && Notebook1->currentWidget() == pageUser && SortOrder() != sortOrder)
+    mmOpenClick();
 }
 
 void TFormVentor::mmErrorsClick() {

@@ -4,9 +4,10 @@
 //
 // The logic that needs no window (the command line, the caption, the mode table, the stored
 // place, the install-path check) lives in startup.h; the window shows what it decides.
-// Commands whose work later parts of the program carry out (the package list, the preview,
-// the author's catalogue and designer, e-mail, the web tool) are wired to their named
-// handlers, which say in a box that the command is not available yet.
+// The lists of the user page (package_list.h) and the removal of old packages
+// (delete_packages.h) have their logic outside the window too. Commands whose work later
+// parts of the program carry out (the author's catalogue and designer, e-mail, the web tool)
+// are wired to their named handlers, which say in a box that the command is not available yet.
 #pragma once
 
 #include <QMainWindow>
@@ -16,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "app/package_list.h"
 #include "app/startup.h"
 #include "controls/Z_Box.h"
 #include "package/folders.h"
 #include "package/loader.h"
 
 class QAction;
+class QColor;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -87,6 +90,20 @@ class TFormVentor : public QMainWindow, public package::LoaderHost {
 
   const WindowSettings& storedSettings() const { return stored_; }
   bool activated() const { return activated_; }
+  // What the list of the user page shows.
+  ListMode listMode() const { return listMode_; }
+  // The packages of the package list, in the list's order.
+  const std::vector<PackageEntry>& listedPackages() const { return packages_; }
+
+  // The filters of the package list: the type (0 all, 1 to 9) and the date filter (0, 1, 2,
+  // 3, 7, 14 days); read at start, stored as soon as they change.
+  int ViewSeznam = 0;
+  int ViewSeznamDate = 0;
+  // The folder of the author's open catalogue below the program folder; empty while none is open.
+  std::string CatalogueDir;
+  // The row of the author's catalogue list shown last; the deletion menu focuses the button of
+  // that number first, as the catalogue menu does.
+  int CatalogueChoice = 0;
 
   // The menu.
   QMenu *mmSoubor, *mmSendEmail, *mmInternet, *mmPrivate, *mmNastaveni, *mmSeznamTyp, *mmSeznamDate, *mmHelp;
@@ -94,6 +111,7 @@ class TFormVentor : public QMainWindow, public package::LoaderHost {
       *mmErrors, *mmSave, *mmAllSave, *mailPDF, *mailBREX, *mmUpgradeWeb, *mmVideo, *mmHome, *mmEMail, *mmExit,
       *mmCreate, *mmShow, *mmNew, *mmCopy, *mmEdit, *mmSeznamTypAll, *mmMoznosti, *mmVideoHelp, *mmTiskarna,
       *mmPocitac, *mmAbout;
+  std::vector<QAction*> mmSeznamTypItems;   // N11 ... N91: the types 1 to 9, captioned by menu.src
   std::vector<QAction*> mmSeznamDateItems;  // mmSeznamDateAll ... mmSeznamDate2tydny
 
   // The pages and their controls.
@@ -106,6 +124,7 @@ class TFormVentor : public QMainWindow, public package::LoaderHost {
   controls::TZListBox* ZListBoxOpen;
   QLabel *LabelPanelFiles, *LabelPanelSeznam, *LabelInfo;
   QLabel *LabelTable, *LabelMaster, *LabelSave, *LabelFileSize, *LabelNote;
+  QLabel* LabelTableCaption;  // "Table:" (_LabelTable)
   QPushButton* bExOpenFile;
   QProgressBar* ProgressBarUser;
 
@@ -154,9 +173,15 @@ class TFormVentor : public QMainWindow, public package::LoaderHost {
   void mmNewClick();
   void mmCopyClick();
   void mmEditClick();
-  void mmSeznamClick();
-  void mmSeznamDateClick();
+  // The filter items; item is the clicked one, its data the filter's value.
+  void mmSeznamClick(QAction* item);
+  void mmSeznamDateClick(QAction* item);
   void OpenSelected();
+  // The captions and check marks of the filter items.
+  void FillListMenus();
+  // The selected definition of the author's catalogue list on the labels; with prepare, its
+  // tables and template set up for the author's preview.
+  void ShowDefinition(bool prepare);
   // Packages named on the command line or opened from the file manager.
   void OpenPackageFiles(const std::vector<std::string>& files);
 
@@ -182,6 +207,14 @@ class TFormVentor : public QMainWindow, public package::LoaderHost {
   void NotAvailable(const std::string& command);
   void OpenAddress(const std::string& url);
   bool LoadCatalogue(bool selectLast);
+  // The caption of the package list with its colour, or of the list of current jobs.
+  void ShowListCaption(const std::string& caption, const QColor& color);
+  // The package list read again after a removal, with the row at the removed one's place.
+  void RefillAfterDelete(int row);
+  // The package of the selected row of the package list; null when there is none.
+  const PackageEntry* SelectedPackage() const;
+  int SortOrder() const;
+  void StoreFilter(const char* name, int value);
 
   StartContext context_;
   std::optional<package::LoaderContext> loader_;
@@ -192,6 +225,12 @@ class TFormVentor : public QMainWindow, public package::LoaderHost {
   bool activated_ = false;
   bool exitStepsDone_ = false;
   bool foldersReady_ = false;
+  ListMode listMode_ = ListMode::Nothing;
+  // Counts the list commands: a listing whose command was overtaken by another one while it
+  // ran leaves the list to the newer one.
+  unsigned listGeneration_ = 0;
+  std::vector<PackageEntry> packages_;  // the package list's rows
+  std::vector<JobRow> jobRows_;         // the list of current jobs' rows
 };
 
 }  // namespace ventor::app

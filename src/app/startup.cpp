@@ -71,11 +71,11 @@ const char* UsageText() {
          "Běží-li program už, přenese se do popředí jeho okno.\n";
 }
 
-std::string GroupDigits(uint64_t value) {
+std::string GroupDigits(uint64_t value, const std::string& separator) {
   const std::string digits = std::to_string(value);
   std::string out;
   for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
     out += digits[i];
   }
   return out;

@@ -36,9 +36,9 @@ ProgramArguments ParseProgramArguments(const std::vector<std::string>& argv);
 // The usage text of "ventor --help".
 const char* UsageText();
 
-// 1234567890 gives "1 234 567 890": a blank before the third, sixth and ninth digit from the
-// right (and so on).
-std::string GroupDigits(uint64_t value);
+// 1234567890 gives "1 234 567 890": the separator (a blank unless given) before the third,
+// sixth and ninth digit from the right (and so on).
+std::string GroupDigits(uint64_t value, const std::string& separator = " ");
 // "Tiskový manažer Ventor " + version, with " (free mem = F Byte)" when showFreeMemory; "?"
 // stands for a figure the system does not give. UTF-8.
 std::string CaptionText(const std::string& version, bool showFreeMemory, std::optional<uint64_t> freeBytes);

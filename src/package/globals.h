@@ -94,6 +94,9 @@ struct ProgramState {
   std::vector<std::string> LoadErrors;
   // The tables of the loaded package, in the order they were created.
   std::vector<TSelTable> selTables;
+  // The menu file (in the resource folder) whose "provateCaption" lines name the types of
+  // packages; chosen with the author's catalogue, empty until then.
+  std::string MenuFileName;
   // The array of definitions.
   std::vector<TSelArray> selArray;
   // The current PDF target of the conversions.

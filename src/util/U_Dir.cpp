@@ -139,6 +139,12 @@ void FindClose(TSearchRec& rec) { rec.FindHandle.reset(); }
 
 int GetLastError() { return gLastError; }
 
+int FileGetAttr(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return Attributes(ExtractFileName(path).c_str(), st);
+}
+
 bool IsSubDirectory(const TSearchRec& rec) {
   return (rec.Attr == faDirectory || rec.Attr == (faDirectory | faArchive)) && rec.Name != "." && rec.Name != "..";
 }

@@ -45,6 +45,9 @@ int FindFirst(const std::string& pattern, int attr, TSearchRec& rec);
 // The next entry: 0, 18 when there is none, 6 when no search is open.
 int FindNext(TSearchRec& rec);
 void FindClose(TSearchRec& rec);
+// The attribute bits of one file or folder (a link is followed), as a search gives them; -1
+// when there is none.
+int FileGetAttr(const std::string& path);
 // The error code of the last FindFirst or FindNext of this thread (0 after a success).
 int GetLastError();
 

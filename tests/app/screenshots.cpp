@@ -7,10 +7,13 @@
 //
 // HOME is copied first, so that the pictures never change the shipped home. scripts/
 // screenshots.sh runs this under Xvfb at 96 and 144 dpi.
+#include <utime.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -19,6 +22,7 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -48,9 +52,30 @@ struct Shot {
   std::vector<std::string> arguments;           // of the main window's run
   std::function<void(TFormVentor&)> open;       // nothing: the main window itself
   std::function<void(QWidget&)> prepare = {};   // on the window before the picture
+  std::function<void(TFormVentor&)> before = {};  // on the main window once it is up
 };
 
 void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+// Packages of a working month in the package folder, and the package list on the user page.
+void FillPackageList(TFormVentor& w) {
+  const std::string dir = package::Globals().packageDir;
+  const std::pair<const char*, int> packages[] = {
+      {"faktura_2024_0815.brex", 0},  {"faktura_2024_0814.brex", 1}, {"dodaci_list_0412.brex", 1},
+      {"upominka_0033.brex", 3},      {"cenik_zari.brex", 6},        {"faktura_2024_0801.brex", 9},
+      {"vyuctovani_vodne_2024.brex", 15}, {"Pokladní doklad 17.brex", 22}, {"odberatele.brex", 29},
+  };
+  const std::string source = dir + "faktura.brex";
+  for (const auto& [name, daysAgo] : packages) {
+    const std::string file = dir + name;
+    QFile::copy(QString::fromStdString(source), QString::fromStdString(file));
+    const time_t when = std::time(nullptr) - static_cast<time_t>(daysAgo) * 86400;
+    const utimbuf times{when, when};
+    ::utime(file.c_str(), &times);
+  }
+  w.mmOpenClick();
+  w.ZListBoxOpen->setCurrentRow(w.ZListBoxOpen->count() - 2);
+}
 
 const Shot kShots[] = {
     {"main-user", {}, {}},
@@ -69,7 +94,14 @@ const Shot kShots[] = {
        w.MarkErrorsCommands();
        Click(w.sbChyby);
      }},
-    {"not-available", {}, [](TFormVentor& w) { Click(w.sbOpen); }},
+    {"not-available", {}, [](TFormVentor& w) { Click(w.sbMail); }},
+    {"main-user-list", {}, {}, {}, FillPackageList},
+    {"delete-menu", {}, [](TFormVentor& w) { w.mmSeznamDeleteClick(); }, {},
+     [](TFormVentor& w) {
+       FillPackageList(w);
+       package::Globals().DeleteOne = false;
+       package::Globals().DeleteByDate = true;
+     }},
     {"install-question", {},
      [](TFormVentor& w) {
        util::RegSection.clear();
@@ -169,6 +201,7 @@ int main(int argc, char** argv) {
     QObject::connect(window.get(), &TFormVentor::activatedFirst, [&] { activated = true; });
     window->show();
     if (!QTest::qWaitFor([&] { return activated; }, 5000)) std::fprintf(stderr, "%s: no activation\n", shot.name);
+    if (shot.before) shot.before(*window);
     const QString file = QStringLiteral("%1/%2-%3.png").arg(out, QString::fromLatin1(shot.name), suffix);
     if (!shot.open) {
       failed += !Save(*window, file);

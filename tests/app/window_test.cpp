@@ -54,68 +54,20 @@ class UrlRecorder : public QObject {
   void open(const QUrl& url) { urls.push_back(url.toString().toStdString()); }
 };
 
-// Runs act on the modal window once it is up. The commands run queued, as after a menu
-// closes, so the window may come up one event later than the call that asks for it.
-void WhenModal(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, qApp, [act] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      act(modal);
-      return;
-    }
-    WhenModal(act);
-  });
-}
-
 void PressEsc(QWidget* w) {
   ASSERT_NE(w, nullptr) << "no window came up";
   QTest::keyClick(w, Qt::Key_Escape);
 }
 
-// Counts the requests to end the program.
-class RecordingApplication : public package::Application {
- public:
-  void Terminate() override { ++requests; }
-  int requests = 0;
-};
+using ventor::test::WhenModal;
 
-class Window : public ventor::test::HomeFixture {
+class Window : public ventor::test::WindowFixture {
  protected:
-  Window() { package::SetApplication(&application_); }
-  ~Window() override { package::SetApplication(nullptr); }
-
-  std::unique_ptr<TFormVentor> Start(std::vector<std::string> args, int dpi = 96) {
-    StartContext c;
-    c.layout = layout_ ? *layout_ : package::MakeFolderLayout(home_.path(), false, "1ABC2DEF");
-    c.arguments = std::move(args);
-    c.database = &database_;
-    c.screenDpi = dpi;
-    auto w = std::make_unique<TFormVentor>(c);
-    about_ = std::make_unique<TFormAbout>();
-    settings_ = std::make_unique<TFormSetVentor>();
-    w->SetDialogs(about_.get(), settings_.get());
-    QSignalSpy activated(w.get(), &TFormVentor::activatedFirst);
-    w->show();
-    EXPECT_TRUE(activated.wait(5000));
-    return w;
-  }
-  // Triggers a menu item as a click on it does, and lets its queued handler run.
-  static void Trigger(QAction* a) {
-    ASSERT_TRUE(a->isEnabled()) << a->objectName().toStdString();
-    a->trigger();
-    QCoreApplication::processEvents();
-  }
-  std::string LastBox() const { return messages_.boxes.empty() ? std::string() : messages_.boxes.back().text; }
   // The empty section's settings file.
   std::string InstallFile() const {
     const std::string f = util::SettingsDir + util::SettingsFilePrefix;
     return f.substr(0, f.size() - 1);
   }
-
-  RecordingApplication application_;
-  std::optional<package::FolderLayout> layout_;
-  package::TdmFFdatabase database_;
-  std::unique_ptr<TFormAbout> about_;
-  std::unique_ptr<TFormSetVentor> settings_;
 };
 
 TEST_F(Window, StartsInTheUserModeWithoutMoje) {
@@ -210,30 +162,10 @@ TEST_F(Window, EveryCommandOfLaterPartsSaysItIsNotAvailable) {
     EXPECT_EQ(LastBox(), NotAvailableText(command)) << button->objectName().toStdString();
   }
   Trigger(w->mmShow);
-  const std::pair<QAction*, const char*> user[] = {
-      {w->mmOpen, "Otevřít seznam dostupných tiskových sestav"},
-      {w->mmAktualne, "Aktuální tiskové sestavy"},
-      {w->mmView, "Náhled tiskové sestavy"},
-      {w->mmSeznamTypAll, "V seznamu zobrazit typy souborů"},
-      {w->mmSeznamDateItems.front(), "V seznamu zobrazení dle data"},
-      {w->mmSeznamDateItems.back(), "V seznamu zobrazení dle data"},
-  };
-  for (const auto& [action, command] : user) {
-    Trigger(action);
-    EXPECT_EQ(LastBox(), NotAvailableText(command)) << action->objectName().toStdString();
-  }
-  const std::pair<QToolButton*, const char*> userButtons[] = {
-      {w->sbOpen, "Otevřít seznam dostupných tiskových sestav"},
-      {w->sbAktuane, "Aktuální tiskové sestavy"},
-      {w->sbView, "Náhled tiskové sestavy"},
-      {w->sbMail, "Odeslat ve formátu PDF"},
-  };
-  for (const auto& [button, command] : userButtons) {
-    QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(LastBox(), NotAvailableText(command)) << button->objectName().toStdString();
-  }
-  // Enabled by the parts that carry them out: the delete command and the catalogue's items.
-  for (QAction* a : {w->mmSeznamDelete, w->mmNew, w->mmCopy, w->mmEdit}) {
+  QTest::mouseClick(w->sbMail, Qt::LeftButton);
+  EXPECT_EQ(LastBox(), NotAvailableText("Odeslat ve formátu PDF"));
+  // Enabled by the part that carries them out: the catalogue's items.
+  for (QAction* a : {w->mmNew, w->mmCopy, w->mmEdit}) {
     a->setEnabled(true);
     const size_t before = messages_.boxes.size();
     Trigger(a);
@@ -260,11 +192,15 @@ TEST_F(Window, WebLinksOpenTheStoredOrDefaultAddresses) {
 }
 
 TEST_F(Window, EnterOpensTheSelectedEntryOrPreviewsOrDesigns) {
+  home_.Write("brex/faktura.brex", ventor::test::TempDir::Read(std::string(VENTOR_SOURCE_DIR) + "/tests/fixtures/packages/worked_example.brex"));
   auto w = Start({});
+  Trigger(w->mmOpen);
+  ASSERT_EQ(w->ZListBoxOpen->count(), 1);
   w->ZListBoxOpen->setFocus();
   QTest::keyClick(w->ZListBoxOpen, Qt::Key_Return);
   QCoreApplication::processEvents();
-  EXPECT_EQ(LastBox(), NotAvailableText("Náhled vybrané sestavy"));
+  EXPECT_EQ(preview_.requests(), 1);
+  EXPECT_TRUE(messages_.boxes.empty()) << LastBox();
   w.reset();
   messages_.boxes.clear();
   auto a = Start({"/MOJE"});

@@ -90,6 +90,17 @@ TEST(FindFirst, AttributesAndFilters) {
   EXPECT_EQ(FindFirst(dir.path(), faAnyFile, rec), ERROR_FILE_NOT_FOUND);  // an empty mask
 }
 
+TEST(FileGetAttr, TheAttributesASearchGives) {
+  TempDir dir;
+  ::chmod(dir.Write("ro.brex", "").c_str(), 0444);
+  dir.Write(".h.brex", "");
+  std::filesystem::create_directory(dir / "sub");
+  EXPECT_EQ(FileGetAttr(dir / "ro.brex"), 0x21);
+  EXPECT_EQ(FileGetAttr(dir / ".h.brex"), 0x22);
+  EXPECT_EQ(FileGetAttr(dir / "sub"), 0x10);
+  EXPECT_EQ(FileGetAttr(dir / "missing.brex"), -1);
+}
+
 TEST(FindFirst, MasksOfTheUsersFileDialogs) {
   TempDir dir;
   dir.Write("noext", "");
