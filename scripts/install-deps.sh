@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev libxcb1-dev libqt6svg6
   libsqlite3-dev
   libqpdf-dev qpdf
+  qt6-multimedia-dev libqt6multimedia6
   libzint-dev
   libharfbuzz-dev zlib1g-dev
   fonts-liberation2 fonts-dejavu
