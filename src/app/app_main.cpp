@@ -73,7 +73,9 @@ int RunVentor(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Ventor"));
   QApplication::setDesktopFileName(QStringLiteral("ventor"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/ventor.svg")));
-  resources::InstallWindowPresenters();
+  // Unattended runs (scripts, tests, benchmarks) keep the console's presenters: a box then
+  // goes to standard error and waits for nobody.
+  if (qgetenv("VENTOR_MESSAGES") != "console") resources::InstallWindowPresenters();
 
   // Before anything else: one instance per user and program folder.
   const std::string programDir = package::ResolveProgramDir(arguments.home);
@@ -114,7 +116,7 @@ int RunVentor(int argc, char** argv) {
   WineBridge bridge;
   const std::string winePrefix =
       util::Cp1250ToUtf8(util::SettingSectionString("Program", kWinePrefixSetting, "", 0));
-  if (!winePrefix.empty() && instance.listening() && !bridge.Start(winePrefix, instance.socketPath().toStdString()))
+  if (!winePrefix.empty() && instance.listening() && !bridge.Start(winePrefix, instance.socketPath().toStdString(), programDir))
     std::fprintf(stderr, "ventor: můstek pro programy ve Wine nelze spustit (prefix %s, wine, ventorctl a "
                  "ventor-wine-bridge.exe musí existovat).\n", winePrefix.c_str());
   if (!arguments.screenshot.empty()) {

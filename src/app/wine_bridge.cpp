@@ -34,7 +34,7 @@ std::string WineBridge::VentorctlProgram() {
   return QStandardPaths::findExecutable(QStringLiteral("ventorctl")).toStdString();
 }
 
-bool WineBridge::Start(const std::string& winePrefix, const std::string& socketPath) {
+bool WineBridge::Start(const std::string& winePrefix, const std::string& socketPath, const std::string& programDir) {
   const std::string bridge = BridgeProgram(), ventorctl = VentorctlProgram();
   const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
   if (!util::DirectoryExists(winePrefix) || bridge.empty() || ventorctl.empty() || wine.isEmpty()) return false;
@@ -46,7 +46,8 @@ bool WineBridge::Start(const std::string& winePrefix, const std::string& socketP
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_->setStandardOutputFile(QProcess::nullDevice());
   process_->start(wine, {QString::fromStdString(bridge), QStringLiteral("--socket"), QString::fromStdString(socketPath),
-                         QStringLiteral("--ventorctl"), QString::fromStdString(ventorctl)});
+                         QStringLiteral("--ventorctl"), QString::fromStdString(ventorctl), QStringLiteral("--home"),
+                         QString::fromStdString(programDir)});
   return process_->waitForStarted(5000);
 }
 

@@ -22,9 +22,9 @@ class WineBridge {
   WineBridge(const WineBridge&) = delete;
   WineBridge& operator=(const WineBridge&) = delete;
 
-  // Starts the bridge in the prefix for the socket; false (and nothing started) when the
-  // prefix is no folder or the bridge, ventorctl or wine cannot be found.
-  bool Start(const std::string& winePrefix, const std::string& socketPath);
+  // Starts the bridge in the prefix for the socket of the program folder; false (and nothing
+  // started) when the prefix is no folder or the bridge, ventorctl or wine cannot be found.
+  bool Start(const std::string& winePrefix, const std::string& socketPath, const std::string& programDir);
   bool running() const { return process_ && process_->state() != QProcess::NotRunning; }
 
   // Where the programs are: beside ventor when installed, or in the build tree.

@@ -156,6 +156,7 @@ void SingleInstance::onReadyRead(QLocalSocket* socket) {
         if (!guard) return;
         const char byte = static_cast<char>(result);
         guard->write(&byte, 1);
+        guard->flush();  // the program may end right after a job (commands 3 and 5)
         guard->disconnectFromServer();
       }, Qt::QueuedConnection);
     };

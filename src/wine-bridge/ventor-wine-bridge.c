@@ -6,7 +6,10 @@
  * hidden top-level window of that class and forwards each notice as a frame to the print
  * manager's local socket, then returns 0 as the print manager's window did.
  *
- *   ventor-wine-bridge.exe --socket UNIX-PATH [--ventorctl UNIX-PATH] [--road unix|ventorctl]
+ *   ventor-wine-bridge.exe --socket UNIX-PATH --ventorctl UNIX-PATH --home UNIX-PATH
+ *                          [--road unix|ventorctl]
+ *
+ * --home is the print manager's program folder, which names its socket for ventorctl.
  *
  * Two roads reach the socket: Wine's Winsock with AF_UNIX (a connect and a write), or starting
  * "ventorctl notify --frame-hex" as a Unix program with the frame as its argument (a process
@@ -43,6 +46,7 @@
 static wchar_t g_socket_unix[1024];      /* the socket's Unix path */
 static char g_socket_dos[MAX_PATH * 3];  /* the same as a Windows path, for Winsock */
 static wchar_t g_ventorctl[1024];        /* ventorctl's Unix path */
+static wchar_t g_home[1024];             /* the print manager's program folder */
 static int g_road_unix = 1;
 
 typedef char* (CDECL* unix_name_fn)(LPCWSTR);
@@ -127,11 +131,11 @@ static int forward_ventorctl(const unsigned char* frame) {
   dos_name_fn to_dos = (dos_name_fn)wine_function("wine_get_dos_file_name");
   char ventorctl_utf8[3072];
   int n, i;
-  if (!g_ventorctl[0] || !to_dos) return -1;
+  if (!g_ventorctl[0] || !g_home[0] || !to_dos) return -1;
   WideCharToMultiByte(CP_UTF8, 0, g_ventorctl, -1, ventorctl_utf8, sizeof ventorctl_utf8, NULL, NULL);
   dos = to_dos(ventorctl_utf8);
   if (!dos) return -1;
-  n = _snwprintf(command, 2048, L"\"%ls\" notify --frame-hex ", dos);
+  n = _snwprintf(command, 2048, L"\"%ls\" --home \"%ls\" notify --frame-hex ", dos, g_home);
   if (n < 0) {
     HeapFree(GetProcessHeap(), 0, dos);
     return -1;
@@ -195,6 +199,7 @@ static void parse_arguments(void) {
   for (i = 1; i + 1 < argc; ++i) {
     if (wcscmp(argv[i], L"--socket") == 0) wcsncpy(g_socket_unix, argv[++i], 1023);
     else if (wcscmp(argv[i], L"--ventorctl") == 0) wcsncpy(g_ventorctl, argv[++i], 1023);
+    else if (wcscmp(argv[i], L"--home") == 0) wcsncpy(g_home, argv[++i], 1023);
     else if (wcscmp(argv[i], L"--road") == 0) g_road_unix = wcscmp(argv[++i], L"ventorctl") != 0;
   }
   LocalFree(argv);

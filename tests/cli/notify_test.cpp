@@ -19,6 +19,7 @@ class Notify : public CliTest {
              {"XDG_RUNTIME_DIR", runtime_.path()},
              {"VENTOR_PROGRAM", VENTOR_BINARY},
              {"QT_QPA_PLATFORM", "offscreen"},
+             {"VENTOR_MESSAGES", "console"},
              {"VENTOR_REGISTRY_DIR", user_ / "registry"},
              {"HOME", user_.path()}}) {
       const char* old = std::getenv(name);

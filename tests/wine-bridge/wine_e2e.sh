@@ -23,7 +23,7 @@ mkdir -p "$home/SOURCEVENTOR" "$home/brex" "$work/run" "$work/user"
 chmod 700 "$work/run"
 cp "$source/home/SOURCEVENTOR/message.src" "$home/SOURCEVENTOR/"
 cp "$source/tests/fixtures/packages/worked_example.brex" "$home/brex/faktura.brex"
-export XDG_RUNTIME_DIR=$work/run HOME=$work/user VENTOR_REGISTRY_DIR=$work/user/registry QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=$work/run HOME=$work/user VENTOR_REGISTRY_DIR=$work/user/registry QT_QPA_PLATFORM=offscreen VENTOR_MESSAGES=console
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
 unset VENTOR_HOME
 
