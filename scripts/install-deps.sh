@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs everything Ventor needs to build, run and test, from Debian's packages.
 # Runs as root (or through sudo); quick when everything is already there.
+#
+#   --test  also what only the tests need: Wine and the mingw-w64 cross compiler, for the Wine
+#           bridge and its end-to-end test
 set -euo pipefail
 
 PACKAGES=(
@@ -21,6 +24,10 @@ PACKAGES=(
   python3
   xdg-utils
 )
+
+if [ "${1:-}" = --test ]; then
+  PACKAGES+=(wine wine64 gcc-mingw-w64-x86-64)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
