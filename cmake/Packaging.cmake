@@ -5,6 +5,7 @@
 #   <prefix>/share/applications/ventor.desktop
 #   <prefix>/share/icons/hicolor/scalable/apps/ventor.svg
 #   <prefix>/share/mime/packages/ventor.xml   "*.brex" as "Tiskový balíček Ventor"
+#   <prefix>/include/ventor_notice.h          the job notice for senders written in C
 #
 # The installed program folder is not writable for its users: their packages, PDF files,
 # temporary tables and settings go to their XDG folders (see src/package/folders.h).
@@ -13,6 +14,7 @@ include(GNUInstallDirs)
 install(TARGETS ventor ventorctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/home/SOURCEVENTOR ${PROJECT_SOURCE_DIR}/home/brex
         DESTINATION ${CMAKE_INSTALL_DATADIR}/ventor)
+install(FILES ${PROJECT_SOURCE_DIR}/src/platform/ventor_notice.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/ventor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/ventor.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

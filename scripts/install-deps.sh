@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs everything Ventor needs to build, run and test, from Debian's packages.
 # Runs as root (or through sudo); quick when everything is already there.
+#
+#   --test  also what only the tests need: Wine and the mingw-w64 cross compiler, for the Wine
+#           bridge and its end-to-end test
 set -euo pipefail
 
 PACKAGES=(
@@ -9,6 +12,7 @@ PACKAGES=(
   qt6-base-dev libxcb1-dev libqt6svg6
   libsqlite3-dev
   libqpdf-dev qpdf
+  qt6-multimedia-dev libqt6multimedia6
   libzint-dev
   libharfbuzz-dev zlib1g-dev
   fonts-liberation2 fonts-dejavu
@@ -20,6 +24,10 @@ PACKAGES=(
   python3
   xdg-utils
 )
+
+if [ "${1:-}" = --test ]; then
+  PACKAGES+=(wine wine64 gcc-mingw-w64-x86-64)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -7,7 +7,7 @@
 # run's time per target (default 15).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 jobs=$(nproc)
 
 echo "== unit tests" >&2

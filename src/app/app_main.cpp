@@ -11,6 +11,7 @@
 #include "app/AboutComputer.h"
 #include "app/Form_SetVentor.h"
 #include "app/hlavni.h"
+#include "app/wine_bridge.h"
 #include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
 #include "package/dm_fr.h"
@@ -19,6 +20,7 @@
 #include "platform/locale.h"
 #include "resources/message_windows.h"
 #include "resources/presenter.h"
+#include "util/U_Registry.h"
 #include "util/U_Win.h"
 #include "util/XFiles.h"
 #include "util/cp1250.h"
@@ -71,7 +73,9 @@ int RunVentor(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Ventor"));
   QApplication::setDesktopFileName(QStringLiteral("ventor"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/ventor.svg")));
-  resources::InstallWindowPresenters();
+  // Unattended runs (scripts, tests, benchmarks) keep the console's presenters: a box then
+  // goes to standard error and waits for nobody.
+  if (qgetenv("VENTOR_MESSAGES") != "console") resources::InstallWindowPresenters();
 
   // Before anything else: one instance per user and program folder.
   const std::string programDir = package::ResolveProgramDir(arguments.home);
@@ -103,6 +107,18 @@ int RunVentor(int argc, char** argv) {
   form.SetDialogs(&about, &settings);
   QObject::connect(&instance, &platform::SingleInstance::activateRequested, &form,
                    [&form] { util::BringToForeground(&form); });
+  instance.setNoticeHandler([&form](uint32_t command, const QByteArray& record,
+                                    platform::SingleInstance::NoticeReply reply) {
+    return form.WMCopyData(command, record, std::move(reply));
+  });
+  // Windows source programs under Wine reach the window through the bridge (the settings are
+  // read once the window has made them available).
+  WineBridge bridge;
+  const std::string winePrefix =
+      util::Cp1250ToUtf8(util::SettingSectionString("Program", kWinePrefixSetting, "", 0));
+  if (!winePrefix.empty() && instance.listening() && !bridge.Start(winePrefix, instance.socketPath().toStdString(), programDir))
+    std::fprintf(stderr, "ventor: můstek pro programy ve Wine nelze spustit (prefix %s, wine, ventorctl a "
+                 "ventor-wine-bridge.exe musí existovat).\n", winePrefix.c_str());
   if (!arguments.screenshot.empty()) {
     // Once the first activation has run (it is queued when the window is shown).
     QObject::connect(&form, &TFormVentor::activatedFirst, &form, [&form, &arguments] {

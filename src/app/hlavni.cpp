@@ -141,9 +141,12 @@ std::string NotAvailableText(const std::string& command) {
   return "Příkaz „" + command + "“ zatím není k dispozici.";
 }
 
-TFormVentor::TFormVentor(StartContext context, QWidget* parent) : QMainWindow(parent), context_(std::move(context)) {
+TFormVentor::TFormVentor(StartContext context, QWidget* parent)
+    : QMainWindow(parent), context_(std::move(context)), notices_(*this, context_.preview) {
+  // The loads show their previews through the notices' watch, so that announced jobs wait
+  // while a preview is open.
   if (context_.database && context_.pool && context_.fr && context_.preview)
-    loader_.emplace(package::LoaderContext{*context_.database, *context_.pool, *context_.fr, *context_.preview, *this});
+    loader_.emplace(package::LoaderContext{*context_.database, *context_.pool, *context_.fr, notices_.Preview(), *this});
   setObjectName(QStringLiteral("FormVentor"));
   setWindowTitle(QStringLiteral("Tiskový manažer Ventor"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -157,6 +160,7 @@ TFormVentor::TFormVentor(StartContext context, QWidget* parent) : QMainWindow(pa
   Notebook1->addWidget(pageUser);
   Notebook1->setCurrentWidget(pageUser);  // the designed page
   setCentralWidget(Notebook1);
+  conversionView_ = std::make_unique<WindowConversionView>(PanelInfo, LabelInfo, ProgressBarUser);
   setMinimumSize(kDesignedWidth, kDesignedHeight);
   setMaximumSize(kDesignedWidth, kMaxHeight);
   resize(kDesignedWidth, kDesignedHeight);
@@ -901,8 +905,7 @@ void TFormVentor::ExitSteps() {
 
 void TFormVentor::mmExitClick() {
   ExitSteps();
-  if (context_.database && foldersReady_) context_.database->HaltProgram();
-  else package::RequestTerminate();
+  HaltProgram();
 }
 
 void TFormVentor::sbKonecClick() { mmExitClick(); }
@@ -938,6 +941,45 @@ void TFormVentor::mmUpgradeWebClick() { NotAvailable("Aktualizace programu"); }
 void TFormVentor::mmNewClick() { NotAvailable("New report"); }
 void TFormVentor::mmCopyClick() { NotAvailable("Copy report"); }
 void TFormVentor::mmEditClick() { NotAvailable("Edit report"); }
+
+void TFormVentor::bExOpenFileKeyUp() { notices_.bExOpenFileKeyUp(); }
+
+bool TFormVentor::WMCopyData(uint32_t command, const QByteArray& record, platform::SingleInstance::NoticeReply reply) {
+  // A notice that comes before the window's first activation finds the folders laid out.
+  if (!activated_) FormActivate();
+  return notices_.WMCopyData(command, std::string_view(record.constData(), static_cast<size_t>(record.size())),
+                             std::move(reply));
+}
+
+void TFormVentor::ShowUserPage() {
+  Notebook1->setCurrentWidget(pageUser);
+  package::Globals().PrivateMode = false;
+  mmCreate->setChecked(false);
+  mmShow->setChecked(true);
+  mmSeznamTyp->menuAction()->setVisible(true);
+  mmSeznamDate->menuAction()->setVisible(true);
+}
+
+void TFormVentor::MinimiseApplication(bool minimise) {
+  if (minimise) setWindowState(windowState() | Qt::WindowMinimized);
+  else if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+}
+
+void TFormVentor::EnableCurrentJobs() { sbAktuane->setEnabled(true); }
+void TFormVentor::ShowCurrentJobs() { mmAktualneClick(); }
+
+void TFormVentor::PostOpening() {
+  QMetaObject::invokeMethod(this, &TFormVentor::bExOpenFileKeyUp, Qt::QueuedConnection);
+}
+
+void TFormVentor::PlaySoundAsync(const std::string& file) { sounds_.PlayAsync(file); }
+
+void TFormVentor::OpenDocument(const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path))); }
+
+void TFormVentor::HaltProgram() {
+  if (context_.database && foldersReady_) context_.database->HaltProgram();
+  else package::RequestTerminate();
+}
 
 void TFormVentor::OpenPackageFiles(const std::vector<std::string>& files) {
   for (const std::string& file : files) NotAvailable("Otevřít tiskový balíček " + file);

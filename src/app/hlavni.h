@@ -18,10 +18,13 @@
 #include <vector>
 
 #include "app/package_list.h"
+#include "app/job_notices.h"
 #include "app/startup.h"
 #include "controls/Z_Box.h"
 #include "package/folders.h"
 #include "package/loader.h"
+#include "platform/single_instance.h"
+#include "platform/sound.h"
 
 class QAction;
 class QColor;
@@ -67,7 +70,7 @@ struct StartContext {
   int screenDpi = 0;
 };
 
-class TFormVentor : public QMainWindow, public package::LoaderHost {
+class TFormVentor : public QMainWindow, public package::LoaderHost, public NoticeWindow {
   Q_OBJECT
 
  public:
@@ -84,9 +87,18 @@ class TFormVentor : public QMainWindow, public package::LoaderHost {
   void ResetErrorsCommands() override;
   void MarkErrorsCommands() override;
   std::string SelectedReportItem() const override;
+  void PlaySoundAsync(const std::string& file) override;
 
   // What the window's package loads work with; null when the run has no data modules.
-  package::LoaderContext* Loader() { return loader_ ? &*loader_ : nullptr; }
+  package::LoaderContext* Loader() override { return loader_ ? &*loader_ : nullptr; }
+
+  // A job notice from a source program (the local server hands it over); false when its
+  // record is malformed. See job_notices.h.
+  bool WMCopyData(uint32_t command, const QByteArray& record, platform::SingleInstance::NoticeReply reply = {});
+  // Shows the page "User" as a job notice does: the other menu items keep their state.
+  void ShowUserPage() override;
+  JobNotices& Notices() { return notices_; }
+  const platform::SoundPlayer& Sounds() const { return sounds_; }
 
   const WindowSettings& storedSettings() const { return stored_; }
   bool activated() const { return activated_; }
@@ -182,6 +194,8 @@ class TFormVentor : public QMainWindow, public package::LoaderHost {
   // The selected definition of the author's catalogue list on the labels; with prepare, its
   // tables and template set up for the author's preview.
   void ShowDefinition(bool prepare);
+  // The deferred opening of announced jobs.
+  void bExOpenFileKeyUp();
   // Packages named on the command line or opened from the file manager.
   void OpenPackageFiles(const std::vector<std::string>& files);
 
@@ -215,10 +229,21 @@ class TFormVentor : public QMainWindow, public package::LoaderHost {
   const PackageEntry* SelectedPackage() const;
   int SortOrder() const;
   void StoreFilter(const char* name, int value);
+  // NoticeWindow.
+  void MinimiseApplication(bool minimise) override;
+  void EnableCurrentJobs() override;
+  void ShowCurrentJobs() override;
+  void PostOpening() override;
+  void OpenDocument(const std::string& path) override;
+  void HaltProgram() override;
+  package::ConversionView& ConversionPanel() override { return *conversionView_; }
 
   StartContext context_;
+  JobNotices notices_;
   std::optional<package::LoaderContext> loader_;
   std::optional<package::TempPackageFolderClaim> tempClaim_;
+  std::unique_ptr<WindowConversionView> conversionView_;
+  platform::SoundPlayer sounds_;
   WindowSettings stored_;
   TFormAbout* about_ = nullptr;
   TFormSetVentor* settings_ = nullptr;

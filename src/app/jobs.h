@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,10 @@ struct TExternalFile {
   std::string FileName;
   std::string Folder;  // ends with '/'
   std::string Note;    // shown in braces behind the name in the list of current jobs
-  // Flags[0] false when made; Flags[1] and Flags[2] the notice's two flag bytes, kept but not
-  // acted on; Flags[3] (Listed) true when made: only listed entries show in the list.
-  std::array<bool, 4> Flags{false, false, false, true};
-  bool Listed() const { return Flags[3]; }
+  // Flags[0] 0 when made; Flags[1] and Flags[2] the notice's two flag bytes, kept but not
+  // acted on; Flags[3] (Listed) 1 when made: only listed entries show in the list.
+  std::array<uint8_t, 4> Flags{0, 0, 0, 1};
+  bool Listed() const { return Flags[3] != 0; }
 };
 
 struct JobState {

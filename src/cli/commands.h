@@ -34,6 +34,8 @@ int RunConvert(Program& program, const Options& options);
 void StopWorkers(int signal);
 int RunConvertWorker(Program& program, const Options& options);
 int RunInspect(Program& program, const Options& options);
+// notify needs no data modules: it only talks to the running print manager.
+int RunNotify(const Options& options);
 
 // A package named on the command line: the path as given (from the current folder), or, when
 // that does not exist and the name has no folder, the package folder's file of that name.

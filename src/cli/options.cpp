@@ -69,6 +69,16 @@ const char* UsageText() {
          "      --protected: seznam s hesly, -j N: N balíčků najednou\n"
          "  inspect BALÍČEK\n"
          "      načte balíček a vypíše jeho tabulky, řádky a chyby jako JSON\n"
+         "  notify --command N --folder SLOŽKA/ --file SOUBOR [--out-subfolder PODSLOŽKA] [--note TEXT]\n"
+         "         [--flag-a B] [--flag-b B] [--minimise] [--start] [--wait]\n"
+         "      ohlásí běžícímu tiskovému manažeru úlohu (1 náhled, 2 a 3 seznam do PDF, 4 seznam\n"
+         "      s hesly, 5 jeden balíček do PDF); --start: spustí ho, když neběží; --wait: počká,\n"
+         "      až je úloha otevřena nebo převedena\n"
+         "  notify --frame-stdin | --frame-hex ČÍSLICE [--start] [--wait]\n"
+         "      pošle kód příkazu (4 bajty) a záznam (292 bajtů) ze standardního vstupu,\n"
+         "      nebo zapsané 592 šestnáctkovými číslicemi\n"
+         "  notify --socket\n"
+         "      vypíše cestu k soketu tiskového manažera\n"
          "\n"
          "  --home SLOŽKA     složka programu (jinak $VENTOR_HOME, jinak složka programu ventorctl);\n"
          "                    musí existovat, pokud ji nemá vytvořit --create-home\n"
@@ -88,7 +98,10 @@ const char* UsageText() {
          "\n"
          "Návratový kód: 0 vše převedeno, 1 některý balíček se nepodařilo převést, 2 chybné volání,\n"
          "128 + číslo signálu (143 SIGTERM, 130 SIGINT, 129 SIGHUP) převod přerušen, rozpracované\n"
-         "soubory smazány.\n";
+         "soubory smazány.\n"
+         "U notify: 0 úloha přijata (s --wait otevřena nebo převedena), 1 načtení nebo převod selhal,\n"
+         "2 chybné volání, 3 tiskový manažer neběží nebo neodpovídá, 4 úloha odmítnuta (chybný záznam,\n"
+         "prázdné jméno či složka, soubor neexistuje), 5 úloha jen zapsána do seznamu (otevřený návrhář).\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -150,6 +163,28 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         error = "Počet úloh (-j) musí být číslo od 1 do 64.";
         return std::nullopt;
       }
+    } else if (arg == "--frame-hex") {
+      if (!value(v)) return std::nullopt;
+      o.frameHex = v;
+    } else if (arg == "--command" || arg == "--folder" || arg == "--file" || arg == "--note" || arg == "--flag-a" ||
+               arg == "--flag-b") {
+      if (!value(v)) return std::nullopt;
+      (arg == "--command" ? o.noticeCommand
+       : arg == "--folder" ? o.folder
+       : arg == "--file"   ? o.file
+       : arg == "--note"   ? o.note
+       : arg == "--flag-a" ? o.flagA
+                           : o.flagB) = v;
+    } else if (arg == "--minimise" || arg == "--minimize") {
+      o.minimise = true;
+    } else if (arg == "--start") {
+      o.start = true;
+    } else if (arg == "--wait") {
+      o.wait = true;
+    } else if (arg == "--frame-stdin") {
+      o.frameStdin = true;
+    } else if (arg == "--socket") {
+      o.printSocket = true;
     } else if (arg == "--protected") {
       o.protectedList = true;
     } else if (arg == "--strict") {

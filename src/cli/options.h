@@ -28,6 +28,15 @@ struct Options {
   int jobs = 1;               // -j N
   bool strict = false;        // --strict: values that do not convert fail the package
   bool worker = false;        // a worker of a parallel list conversion (internal)
+
+  // notify
+  std::optional<std::string> noticeCommand, folder, file, note, flagA, flagB;
+  bool minimise = false;
+  bool start = false;       // start the print manager when none runs
+  bool wait = false;        // wait for the job's result
+  bool frameStdin = false;  // the command code and the record come on standard input
+  std::optional<std::string> frameHex;  // or as hexadecimal digits (the Wine bridge)
+  bool printSocket = false; // print the socket's path and end
 };
 
 // Parses argv; on an error returns nothing and sets error (Czech). The values of the password

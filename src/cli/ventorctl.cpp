@@ -4,6 +4,7 @@
 //   ventorctl convert PACKAGE [-o OUT] [--format pdf|txt|csv|html|jpeg|png] [--owner-password P] [--user-password P]
 //   ventorctl convert --list LISTFILE --out-subfolder SUB [--protected] [-j N]
 //   ventorctl inspect PACKAGE
+//   ventorctl notify --command N --folder DIR/ --file NAME [...] [--start] [--wait]
 //
 // It finds its program folder as the print manager does (--home, $VENTOR_HOME, else its own
 // folder), works in the same working folders and shows keyed messages on standard error.
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     std::fputs(cli::UsageText(), options->help ? stdout : stderr);
     return options->help ? cli::kExitOk : cli::kExitUsage;
   }
+  if (options->command == "notify") return cli::RunNotify(*options);
   if (options->command != "convert" && options->command != "inspect") {
     std::fprintf(stderr, "ventorctl: neznámý příkaz %s\n\n%s", options->command.c_str(), cli::UsageText());
     return cli::kExitUsage;

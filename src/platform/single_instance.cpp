@@ -11,8 +11,10 @@
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QVariant>
 
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +24,6 @@
 namespace ventor::platform {
 
 namespace {
-
-// A connection that says nothing is closed after this time.
-constexpr int kIdleConnectionMs = 10000;
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -110,40 +109,64 @@ void SingleInstance::onNewConnection() {
       socket->deleteLater();
       continue;
     }
+    // No more than one request is ever buffered; whatever a sender writes beyond it stays
+    // unread until the connection is closed.
+    socket->setReadBufferSize(static_cast<qint64>(kNoticeFrameSize));
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-    QTimer::singleShot(kIdleConnectionMs, socket, [socket] { socket->abort(); });
+    auto* timeout = new QTimer(socket);
+    timeout->setObjectName(QStringLiteral("frameTimeout"));
+    timeout->setSingleShot(true);
+    connect(timeout, &QTimer::timeout, socket, [socket] { socket->abort(); });
+    timeout->start(frameTimeoutMs_);
     if (socket->bytesAvailable() > 0) onReadyRead(socket);
   }
 }
 
 void SingleInstance::onReadyRead(QLocalSocket* socket) {
+  if (socket->property("requestTaken").toBool()) return;  // bytes beyond the request
   char kind = 0;
   if (socket->peek(&kind, 1) != 1) return;
   if (kind == kRequestFront) {
+    socket->setProperty("requestTaken", true);
     socket->read(1);
     socket->write(&kReplyAccepted, 1);
-    socket->flush();
     socket->disconnectFromServer();
     emit activateRequested();
     return;
   }
-  if (kind == kRequestNotice) {
-    constexpr qint64 frame = 1 + 4 + kNoticeRecordSize;
-    if (socket->bytesAvailable() < frame) return;
-    const QByteArray bytes = socket->read(frame);
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const uint32_t command = b[1] | b[2] << 8 | b[3] << 16 | static_cast<uint32_t>(b[4]) << 24;
-    const QByteArray record = bytes.mid(5, kNoticeRecordSize);
-    const char reply = noticeHandler_ ? kReplyAccepted : kReplyRefused;
-    // The sender gets its answer before the notice is handled, as a sent message returns
-    // at once: the handling may open windows.
-    socket->write(&reply, 1);
-    socket->flush();
-    socket->disconnectFromServer();
-    if (noticeHandler_) noticeHandler_(command, record);
+  if (kind != kRequestNotice && kind != kRequestNoticeWait) {
+    socket->abort();  // not a request of ours
     return;
   }
-  socket->abort();  // not a request of ours
+  if (socket->bytesAvailable() < static_cast<qint64>(kNoticeFrameSize)) return;
+  socket->setProperty("requestTaken", true);
+  const QByteArray bytes = socket->read(static_cast<qint64>(kNoticeFrameSize));
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const uint32_t command = b[1] | b[2] << 8 | b[3] << 16 | static_cast<uint32_t>(b[4]) << 24;
+  const QByteArray record = bytes.mid(5);
+  const bool waits = kind == kRequestNoticeWait;
+  NoticeReply reply;
+  if (waits) {
+    // The sender now waits as long as the job takes: a preview may stay open for hours.
+    if (auto* timeout = socket->findChild<QTimer*>(QStringLiteral("frameTimeout"))) timeout->stop();
+    // Queued, so that the result never overtakes the 'A' written below.
+    reply = [guard = QPointer<QLocalSocket>(socket)](NoticeResult result) {
+      if (!guard) return;  // the sender has gone
+      QMetaObject::invokeMethod(guard, [guard, result] {
+        if (!guard) return;
+        const char byte = static_cast<char>(result);
+        guard->write(&byte, 1);
+        guard->flush();  // the program may end right after a job (commands 3 and 5)
+        guard->disconnectFromServer();
+      }, Qt::QueuedConnection);
+    };
+  }
+  // The answer goes out before the work is done, as a sent message returns at once: the
+  // handler only takes note, the work follows from the event loop.
+  const bool accepted = noticeHandler_ && noticeHandler_(command, record, reply);
+  socket->write(accepted ? &kReplyAccepted : &kReplyRefused, 1);
+  socket->flush();
+  if (!accepted || !waits) socket->disconnectFromServer();
 }
 
 bool AskToComeToFront(const QString& socketPath, int timeoutMs) {
