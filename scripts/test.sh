@@ -23,6 +23,7 @@ cmake -S . -B build-asan -G Ninja -DVENTOR_SANITIZE=ON -DVENTOR_BENCH=OFF -DCMAK
 cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== fuzz smoke run" >&2
