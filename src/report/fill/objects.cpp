@@ -480,8 +480,9 @@ void layoutPicture(CompiledView& c, ObjectHost& host) {
   std::string_view bytes;
   std::string file;
   Value blob;
-  if (c.expr && c.expr->value >= 0) {
-    // A bound picture shows the field, even when it is empty.
+  if (c.expr && c.expr->value >= 0 && !c.scriptText) {
+    // A bound picture shows the field, even when it is empty; a file link the script set
+    // comes first.
     blob = host.evaluate(c.expr->value);
     if (const Bytes* b = std::get_if<Bytes>(&blob)) bytes = b->data;
     else if (const std::string* s = std::get_if<std::string>(&blob)) bytes = *s;
