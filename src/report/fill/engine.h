@@ -146,15 +146,19 @@ class Engine : public ObjectHost, private DataEvalContext, private script::Host 
     CPage* page = nullptr;
     CompiledBand* band = nullptr;
     CompiledView* view = nullptr;
+    CompiledBand* owner = nullptr;   // the band an object lies in
     uint32_t embedded = UINT32_MAX;  // the picture the template stores
     int embeddedWidth = 0, embeddedHeight = 0;
     ScriptText literal;  // the text without expressions the script set last
+    std::vector<std::pair<Font, TextFont>> fonts;  // the last fonts the script gave the object, resolved
   };
   struct ScriptCycle {
     CompiledBand* band;
-    std::vector<std::pair<script::ObjectId, std::optional<Value>>> texts;  // as they were before
+    // The texts its handlers set, as they were before.
+    std::vector<std::pair<script::ObjectId, std::optional<Value>>> texts;
   };
   void compileScript();
+  void scriptFire(script::ObjectId id, script::Event event);
   void scriptBefore(CompiledBand& cb);
   void scriptAfter(CompiledBand& cb, bool printed);
   void scriptBeforeObjects(std::vector<CompiledView>& objects);
@@ -162,7 +166,7 @@ class Engine : public ObjectHost, private DataEvalContext, private script::Host 
   void firePage(const CPage& cp, script::Event event);
   void applyScript(script::ObjectId id, std::optional<script::Prop> changed = std::nullopt);
   const ScriptText* scriptText(script::ObjectId id, const std::string& source);
-  std::optional<Value> scriptChange(script::ObjectId id, script::Prop prop) const;
+  const Value* scriptChange(script::ObjectId id, script::Prop prop) const { return script_->change(id, prop); }
   EvalContext& context() override { return *this; }
   Value get(script::ObjectId object, script::Prop prop) override;
   void set(script::ObjectId object, script::Prop prop, const Value& value) override;
@@ -262,6 +266,7 @@ class Engine : public ObjectHost, private DataEvalContext, private script::Host 
 
   ScriptRun* script_ = nullptr;
   std::vector<ScriptTarget> targets_;     // per script object
+  std::vector<uint8_t> handled_;          // per script object: the events it has handlers of (bits)
   std::vector<ScriptCycle> cycles_;       // bands whose handlers ran, innermost last
   CompiledView* afterDataOf_ = nullptr;   // the object whose OnAfterData runs
   const CompiledBand* printedBand_ = nullptr;  // the band whose OnAfterPrint handlers run

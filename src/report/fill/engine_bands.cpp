@@ -149,7 +149,7 @@ bool Engine::emit(int band, int64_t feedSeq) {
   const bool keepChild = b.keepChild && cp.structure.childOf[static_cast<size_t>(band)] >= 0 && !starting_;
   const int keep = keepChild ? out_.keeps.open(true, totals_.seq()) : 0;
   layout(cb);
-  if (script_ && cb.scriptObject >= 0) script_->script.fire(cb.scriptObject, script::Event::AfterCalcHeight);
+  if (script_ && cb.scriptObject >= 0) scriptFire(cb.scriptObject, script::Event::AfterCalcHeight);
   place(cb, feedSeq);
   scriptAfter(cb, true);
   resetAfter(band);

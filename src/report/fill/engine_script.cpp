@@ -109,10 +109,11 @@ void Engine::compileScript() {
   script::Script& s = script_->script;
   const script::ReportObjects& objects = s.objects();
   targets_.assign(objects.size(), {});
-  auto handles = [&](ObjectId id) {
-    return s.hasHandler(id, Event::BeforePrint) || s.hasHandler(id, Event::AfterPrint) ||
-           s.hasHandler(id, Event::AfterData) || s.hasHandler(id, Event::AfterCalcHeight);
-  };
+  handled_.assign(objects.size(), 0);
+  for (size_t i = 0; i < objects.size(); ++i)
+    for (int e = 0; e < script::kEventCount; ++e)
+      if (s.hasHandler(static_cast<ObjectId>(i), static_cast<Event>(e))) handled_[i] |= static_cast<uint8_t>(1u << e);
+  auto handles = [&](ObjectId id) { return handled_[static_cast<size_t>(id)] != 0; };
   for (size_t i = 0; i < objects.size(); ++i) {
     const ObjectId id = static_cast<ObjectId>(i);
     const script::ReportObjects::Entry& e = objects.at(id);
@@ -123,8 +124,8 @@ void Engine::compileScript() {
       t.band = &cp.bands[static_cast<size_t>(e.band)];
       if (handles(id)) t.band->scriptObject = id;
     } else if (e.kind == ObjectKindOf::View) {
-      t.view = e.band >= 0 ? &cp.bands[static_cast<size_t>(e.band)].objects[static_cast<size_t>(e.index)]
-                           : &cp.objects[static_cast<size_t>(e.index)];
+      t.owner = e.band >= 0 ? &cp.bands[static_cast<size_t>(e.band)] : nullptr;
+      t.view = t.owner ? &t.owner->objects[static_cast<size_t>(e.index)] : &cp.objects[static_cast<size_t>(e.index)];
       t.embedded = t.view->embedded;
       t.embeddedWidth = t.view->embeddedWidth;
       t.embeddedHeight = t.view->embeddedHeight;
@@ -133,29 +134,26 @@ void Engine::compileScript() {
     }
   }
   // What the script changed in the pass before this one.
-  std::set<ObjectId> changed;
-  for (const auto& [key, value] : script_->changes) changed.insert(key.first);
-  for (const auto& [id, picture] : script_->pictures) changed.insert(id);
-  for (ObjectId id : changed)
-    if (id >= 0 && static_cast<size_t>(id) < targets_.size()) applyScript(id);
+  for (size_t id = 0; id < targets_.size(); ++id)
+    if (!script_->changes[id].empty() || script_->pictures.count(static_cast<ObjectId>(id)))
+      applyScript(static_cast<ObjectId>(id));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Handlers at their moments
 
+void Engine::scriptFire(ObjectId id, Event event) {
+  if (handled_[static_cast<size_t>(id)] & (1u << static_cast<unsigned>(event))) script_->script.fire(id, event);
+}
+
 void Engine::scriptBefore(CompiledBand& cb) {
   if (!script_ || cb.scriptObject < 0 || cb.scriptCycle || !script_->script.running()) return;
   cb.scriptCycle = true;
   const ObjectId id = cb.scriptObject;
-  ScriptCycle cycle{&cb, {}};
-  for (size_t i = 0; i < cb.objects.size(); ++i) {
-    const ObjectId view = id + 1 + static_cast<ObjectId>(i);
-    cycle.texts.emplace_back(view, scriptChange(view, cb.objects[i].view->picture() ? Prop::FileLink : Prop::Text));
-  }
-  cycles_.push_back(std::move(cycle));
+  cycles_.push_back({&cb, {}});
   band_ = &cb.band->name;
-  script_->script.fire(id, Event::BeforePrint);
-  for (size_t i = 0; i < cb.objects.size(); ++i) script_->script.fire(id + 1 + static_cast<ObjectId>(i), Event::BeforePrint);
+  scriptFire(id, Event::BeforePrint);
+  for (size_t i = 0; i < cb.objects.size(); ++i) scriptFire(id + 1 + static_cast<ObjectId>(i), Event::BeforePrint);
 }
 
 void Engine::scriptAfter(CompiledBand& cb, bool printed) {
@@ -166,8 +164,8 @@ void Engine::scriptAfter(CompiledBand& cb, bool printed) {
   if (printed) {
     const CompiledBand* saved = printedBand_;
     printedBand_ = &cb;
-    s.fire(id, Event::AfterPrint);
-    for (size_t i = 0; i < cb.objects.size(); ++i) s.fire(id + 1 + static_cast<ObjectId>(i), Event::AfterPrint);
+    scriptFire(id, Event::AfterPrint);
+    for (size_t i = 0; i < cb.objects.size(); ++i) scriptFire(id + 1 + static_cast<ObjectId>(i), Event::AfterPrint);
     printedBand_ = saved;
   }
   for (size_t k = cycles_.size(); k-- > 0;) {
@@ -175,9 +173,10 @@ void Engine::scriptAfter(CompiledBand& cb, bool printed) {
     if (s.running()) {
       for (auto& [view, text] : cycles_[k].texts) {
         const Prop prop = targets_[static_cast<size_t>(view)].view->view->picture() ? Prop::FileLink : Prop::Text;
-        if (scriptChange(view, prop) == text) continue;
-        if (text) script_->changes[{view, prop}] = *text;
-        else script_->changes.erase({view, prop});
+        const Value* now = scriptChange(view, prop);
+        if (now ? text && *now == *text : !text) continue;
+        if (text) script_->setChange(view, prop, *text);
+        else script_->dropChange(view, prop);
         applyScript(view, prop);
       }
     }
@@ -190,26 +189,26 @@ void Engine::scriptAfter(CompiledBand& cb, bool printed) {
 void Engine::scriptBeforeObjects(std::vector<CompiledView>& objects) {
   if (!script_ || objects.empty()) return;
   const ObjectId first = script_->script.objects().viewId(static_cast<int>(out_.cp->page - t_.pages.data()), -1, 0);
-  for (size_t i = 0; i < objects.size(); ++i) script_->script.fire(first + static_cast<ObjectId>(i), Event::BeforePrint);
+  for (size_t i = 0; i < objects.size(); ++i) scriptFire(first + static_cast<ObjectId>(i), Event::BeforePrint);
 }
 
 void Engine::scriptAfterObjects(std::vector<CompiledView>& objects) {
   if (!script_ || objects.empty()) return;
   const ObjectId first = script_->script.objects().viewId(static_cast<int>(out_.cp->page - t_.pages.data()), -1, 0);
-  for (size_t i = 0; i < objects.size(); ++i) script_->script.fire(first + static_cast<ObjectId>(i), Event::AfterPrint);
+  for (size_t i = 0; i < objects.size(); ++i) scriptFire(first + static_cast<ObjectId>(i), Event::AfterPrint);
 }
 
 void Engine::firePage(const CPage& cp, Event event) {
   if (!script_) return;
   band_ = nullptr;
-  script_->script.fire(script_->script.objects().pageId(static_cast<int>(cp.page - t_.pages.data())), event);
+  scriptFire(script_->script.objects().pageId(static_cast<int>(cp.page - t_.pages.data())), event);
 }
 
 void Engine::afterData(CompiledView& c) {
   if (!script_ || c.scriptAfterData < 0) return;
   CompiledView* saved = afterDataOf_;
   afterDataOf_ = &c;
-  script_->script.fire(c.scriptAfterData, Event::AfterData);
+  scriptFire(c.scriptAfterData, Event::AfterData);
   afterDataOf_ = saved;
   if (!c.visible || !c.printable) c.inst.visible = false;
 }
@@ -227,12 +226,6 @@ std::optional<Value> Engine::callFunction(int id, const FunctionSymbol& symbol, 
 
 // ---------------------------------------------------------------------------------------------
 // Properties
-
-std::optional<Value> Engine::scriptChange(ObjectId id, Prop prop) const {
-  const auto it = script_->changes.find({id, prop});
-  if (it == script_->changes.end()) return std::nullopt;
-  return it->second;
-}
 
 const ScriptText* Engine::scriptText(ObjectId id, const std::string& source) {
   const CompiledView& c = *targets_[static_cast<size_t>(id)].view;
@@ -301,7 +294,14 @@ void Engine::applyScript(ObjectId id, std::optional<Prop> changed) {
     if (auto x = val(Prop::FontStyle)) font.style = static_cast<uint8_t>(toInt64(*x, loc) & 0x0F);
     if (auto x = val(Prop::FontSize)) font.height = -static_cast<int>(std::lround(std::clamp(toDouble(*x, loc), 1.0, 1000.0) * 96.0 / 72.0));
     if (auto x = val(Prop::FontName)) font.name = defaultText(*x, loc);
-    const TextFont tf = textFont(font);
+    // Handlers often switch between a few fonts record by record: those are resolved once.
+    auto known = std::find_if(t.fonts.begin(), t.fonts.end(), [&](const auto& f) { return f.first == font; });
+    if (known == t.fonts.end()) {
+      if (t.fonts.size() >= 4) t.fonts.erase(t.fonts.begin());
+      t.fonts.emplace_back(font, textFont(font));
+      known = t.fonts.end() - 1;
+    }
+    const TextFont tf = known->second;
     if (barcode(c.kind)) c.barcodeOptions.font = tf;
     else c.format.font = tf;
   }
@@ -349,7 +349,7 @@ Value Engine::get(ObjectId id, Prop prop) {
   }
   if (e.kind == ObjectKindOf::Band) {
     if (!bandHas(prop, false)) throw lacks();
-    if (auto v = scriptChange(id, prop)) return *v;
+    if (const Value* v = scriptChange(id, prop)) return *v;
     const Band& b = *t.band->band;
     switch (prop) {
       case Prop::Visible: return b.visible;
@@ -370,14 +370,14 @@ Value Engine::get(ObjectId id, Prop prop) {
   if (prop == Prop::Text && filled) return c.inst.text;
   std::string text;
   if (prop == Prop::Text || prop == Prop::LineCount) {
-    if (auto x = scriptChange(id, Prop::Text)) text = defaultText(*x, locale());
+    if (const Value* x = scriptChange(id, Prop::Text)) text = defaultText(*x, locale());
     else if (const MemoProps* m = v.memo()) text = m->text;
     else if (const BarcodeProps* b = v.barcode()) text = b->text;
     else text = c.literal;
     if (prop == Prop::Text) return text;
     return lineCount(text);
   }
-  if (auto x = scriptChange(id, prop)) return *x;
+  if (const Value* x = scriptChange(id, prop)) return *x;
   switch (prop) {
     case Prop::Visible: return v.visible;
     case Prop::Printable: return v.printable;
@@ -432,7 +432,20 @@ void Engine::set(ObjectId id, Prop prop, const Value& value) {
     case Prop::FileLink: stored = defaultText(value, loc); break;
     default: stored = toInt64(value, loc); break;
   }
-  script_->changes[{id, prop}] = std::move(stored);
+  if (const Value* now = scriptChange(id, prop); now && *now == stored) return;
+  // A text set while its band's handlers run lasts for this instance of the band.
+  if ((prop == Prop::Text || prop == Prop::FileLink) && t.owner && t.owner->scriptCycle) {
+    for (size_t k = cycles_.size(); k-- > 0;) {
+      if (cycles_[k].band != t.owner) continue;
+      auto& saved = cycles_[k].texts;
+      if (std::none_of(saved.begin(), saved.end(), [&](const auto& s) { return s.first == id; })) {
+        const Value* was = scriptChange(id, prop);
+        saved.emplace_back(id, was ? std::optional<Value>(*was) : std::nullopt);
+      }
+      break;
+    }
+  }
+  script_->setChange(id, prop, std::move(stored));
   applyScript(id, prop);
   // Set in the object's own OnAfterData: it shows at once.
   if (t.view && afterDataOf_ == t.view && prop == Prop::Text && t.view->scriptText)
@@ -520,10 +533,12 @@ Value Engine::senderValue() { return afterDataOf_ ? afterDataOf_->inst.self : Va
 
 // The script has stopped: everything it changed goes back to what the template stores.
 void Engine::scriptStopped() {
-  std::set<ObjectId> changed;
-  for (const auto& [key, value] : script_->changes) changed.insert(key.first);
-  for (const auto& [id, picture] : script_->pictures) changed.insert(id);
-  script_->changes.clear();
+  std::vector<ObjectId> changed;
+  for (size_t id = 0; id < script_->changes.size(); ++id)
+    if (!script_->changes[id].empty() || script_->pictures.count(static_cast<ObjectId>(id))) {
+      changed.push_back(static_cast<ObjectId>(id));
+      script_->changes[id].clear();
+    }
   script_->pictures.clear();
   for (ObjectId id : changed) applyScript(id);
 }

@@ -18,13 +18,33 @@
 namespace ventor::report::fill {
 
 struct ScriptRun {
-  explicit ScriptRun(script::Script& s) : script(s) {}
+  explicit ScriptRun(script::Script& s) : script(s), changes(s.objects().size()) {}
+
+  // The value the script set for the object's property, null when it set none.
+  const Value* change(script::ObjectId id, script::Prop prop) const {
+    for (const auto& [p, v] : changes[static_cast<size_t>(id)])
+      if (p == prop) return &v;
+    return nullptr;
+  }
+  void setChange(script::ObjectId id, script::Prop prop, Value value) {
+    auto& props = changes[static_cast<size_t>(id)];
+    for (auto& [p, v] : props)
+      if (p == prop) {
+        v = std::move(value);
+        return;
+      }
+    props.emplace_back(prop, std::move(value));
+  }
+  void dropChange(script::ObjectId id, script::Prop prop) {
+    auto& props = changes[static_cast<size_t>(id)];
+    std::erase_if(props, [&](const auto& c) { return c.first == prop; });
+  }
 
   script::Script& script;
   bool finalPass = true;
   bool doublePass = false;
-  // Changed properties: the value the script set (as it set it).
-  std::map<std::pair<script::ObjectId, script::Prop>, Value> changes;
+  // Changed properties per object: the value the script set (as it set it).
+  std::vector<std::vector<std::pair<script::Prop, Value>>> changes;
   // Pictures loaded by Picture.LoadFromFile: the store id and the size.
   struct Loaded {
     uint32_t id = UINT32_MAX;

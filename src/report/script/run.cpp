@@ -17,12 +17,6 @@ constexpr int kMaxVariableDepth = 8;           // variables whose values name va
 
 enum class Flow : uint8_t { Next, Break, Continue, Exit };
 
-struct Frame {
-  int routine = -1;  // -1: the main block and the globals' values
-  std::vector<Value> values;
-  std::vector<Value*> refs;  // every slot, var parameters pointing at the caller's variable
-};
-
 Value defaultOf(Type t) {
   switch (t) {
     case Type::String: return std::string();
@@ -66,12 +60,13 @@ class Probe : public EvalContext {
 
 class Runner {
  public:
-  Runner(Script::State& s, Host& host) : s_(s), p_(s.prog), host_(host), loc_(host.context().locale()) {}
+  Runner(Script::State& s, Host& host) : s_(s), p_(s.prog), host_(host), ctx_(host.context()), loc_(ctx_.locale()) {}
 
   // A routine called by the host: `args` by value, `refs` (where not null) by reference.
   Value invoke(int r, std::span<const Value> args, std::span<Value* const> refs = {}) {
     const Routine& routine = p_.routines[static_cast<size_t>(r)];
-    Frame f = frame(r);
+    Lease lease(s_, r);
+    Frame& f = lease.frame;
     for (int i = 0; i < routine.params; ++i) {
       const size_t k = static_cast<size_t>(i);
       if (k < refs.size() && refs[k]) f.refs[k] = refs[k];
@@ -106,18 +101,30 @@ class Runner {
     Script::State& s_;
   };
 
-  Frame frame(int r) {
-    const Routine& routine = p_.routines[static_cast<size_t>(r)];
-    Frame f;
-    f.routine = r;
-    f.values.resize(routine.slots.size());
-    f.refs.resize(routine.slots.size());
-    for (size_t i = 0; i < routine.slots.size(); ++i) {
-      f.refs[i] = &f.values[i];
-      if (static_cast<int>(i) >= routine.params) f.values[i] = defaultOf(routine.slots[i].type);
+  // A frame for a call of routine r, its locals at their defaults; a frame of an earlier
+  // call is reused, so that calls allocate nothing.
+  struct Lease {
+    Lease(Script::State& s, int r) : s_(s), r_(r) {
+      std::vector<Frame>& spare = s.spareFrames[static_cast<size_t>(r)];
+      const Routine& routine = s.prog.routines[static_cast<size_t>(r)];
+      if (!spare.empty()) {
+        frame = std::move(spare.back());
+        spare.pop_back();
+      } else {
+        frame.routine = r;
+        frame.values.resize(routine.slots.size());
+        frame.refs.resize(routine.slots.size());
+      }
+      for (size_t i = 0; i < routine.slots.size(); ++i) {
+        frame.refs[i] = &frame.values[i];
+        if (static_cast<int>(i) >= routine.params) frame.values[i] = defaultOf(routine.slots[i].type);
+      }
     }
-    return f;
-  }
+    ~Lease() { s_.spareFrames[static_cast<size_t>(r_)].push_back(std::move(frame)); }
+    Frame frame;
+    Script::State& s_;
+    int r_;
+  };
 
   Value enter(int r, Frame& f) {
     const Routine& routine = p_.routines[static_cast<size_t>(r)];
@@ -205,7 +212,7 @@ class Runner {
       case K::Slot: return slot(n, f);
       case K::ObjectConst: return int64_t{n.a};
       case K::SenderValue: return host_.senderValue();
-      case K::Ref: return s_.program->evaluate(n.a, host_.context());
+      case K::Ref: return s_.program->evaluate(n.a, ctx_);
       case K::Unary: {
         Value v = eval(n.kids[0], f);
         return n.op == Op::Neg ? negate(v, loc_) : logicalNot(v, loc_);
@@ -323,7 +330,8 @@ class Runner {
 
   Value callUser(const Node& n, Frame& f) {
     const Routine& routine = p_.routines[static_cast<size_t>(n.a)];
-    Frame callee = frame(n.a);
+    Lease lease(s_, n.a);
+    Frame& callee = lease.frame;
     for (size_t i = 0; i < n.kids.size(); ++i) {
       if (routine.slots[i].byRef) callee.refs[i] = &slot(at(n.kids[i]), f);
       else callee.values[i] = coerce(routine.slots[i].type, eval(n.kids[i], f));
@@ -478,7 +486,7 @@ class Runner {
       int& depth;
       ~Leave() { --depth; }
     } leave{s_.variableDepth};
-    Probe probe(host_.context());
+    Probe probe(ctx_);
     Value v = s_.program->evaluate(it->second, probe);
     return probe.failed ? raw : v;
   }
@@ -489,7 +497,7 @@ class Runner {
     // A variable of the template or of the host: read as <name>.
     const ExprId id = compiled("<" + name + ">");
     if (id < 0) return {};
-    Probe probe(host_.context());
+    Probe probe(ctx_);
     Value v = s_.program->evaluate(id, probe);
     return probe.failed ? Value() : v;
   }
@@ -603,6 +611,7 @@ class Runner {
   Script::State& s_;
   const Program& p_;
   Host& host_;
+  EvalContext& ctx_;
   const Locale& loc_;
 };
 
@@ -653,6 +662,7 @@ void Script::link(ExprProgram& program, const std::function<bool(std::string_vie
   s_->globals.resize(s_->prog.globals.size());
   for (size_t i = 0; i < s_->prog.globals.size(); ++i) s_->globals[i] = defaultOf(s_->prog.globals[i].type);
   s_->disabled.assign(s_->prog.routines.size(), 0);
+  s_->spareFrames.resize(s_->prog.routines.size());
   s_->linked = true;
   if (!s_->problems.empty())
     s_->problems.push_back(

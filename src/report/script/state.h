@@ -26,6 +26,13 @@ struct BudgetSpent {
   int line = 0;
 };
 
+// The variables of one call of a routine (-1: the main block and the globals' values).
+struct Frame {
+  int routine = -1;
+  std::vector<Value> values;
+  std::vector<Value*> refs;  // every slot, var parameters pointing at the caller's variable
+};
+
 struct Script::State {
   Program prog;
   std::string foreignLanguage;  // a script language other than PascalScript: nothing runs
@@ -50,6 +57,7 @@ struct Script::State {
   int64_t steps = 0, budget = Script::kDefaultStepBudget;
   int calls = 0;     // nesting of calls
   int nesting = 0;   // nesting of nodes being run, across calls
+  std::vector<std::vector<Frame>> spareFrames;  // per routine: frames of calls that ended, for the next
   int inExpression = 0;   // running for an expression of the report (no compiling now)
   int variableDepth = 0;  // variables whose values are being evaluated
 
