@@ -23,6 +23,8 @@ namespace ventor::report::script {
 namespace {
 
 constexpr int kMaxHeight = 200;
+constexpr size_t kMaxReference = 1024;      // <DS."Field">
+constexpr size_t kMaxBracketed = 16 * 1024;  // [expression]
 
 struct ParseError {
   size_t pos;
@@ -98,13 +100,14 @@ class Lexer {
   std::string_view text() const { return s_; }
 
   // The text of a reference after its "<", up to the ">" that closes it (quoted parts
-  // may hold ">"); the position moves past it.
+  // may hold ">"); the position moves past it. A reference stays on its line and is short:
+  // reading never scans far for one.
   std::string_view reference(size_t from) {
     size_t k = from;
     bool quoted = false;
-    while (k < s_.size() && (quoted || s_[k] != '>')) {
+    const size_t end = std::min(s_.size(), from + kMaxReference);
+    while (k < end && (quoted || s_[k] != '>') && s_[k] != '\n') {
       if (s_[k] == '"') quoted = !quoted;
-      if (s_[k] == '\n' && !quoted) break;
       ++k;
     }
     if (k >= s_.size() || s_[k] != '>') throw ParseError{from - 1, "odkaz začatý „<“ nemá konec „>“"};
@@ -112,12 +115,14 @@ class Lexer {
     return s_.substr(from, k - from);
   }
 
-  // The text between "[" (before `from`) and the "]" that matches it.
+  // The text between "[" (before `from`) and the "]" that matches it, at most
+  // kMaxBracketed characters on.
   std::string_view bracketed(size_t from) {
     size_t k = from;
     int depth = 1;
     char quote = 0;
-    while (k < s_.size()) {
+    const size_t end = std::min(s_.size(), from + kMaxBracketed);
+    while (k < end) {
       const char c = s_[k];
       if (quote) {
         if (c == quote) quote = 0;
@@ -130,7 +135,7 @@ class Lexer {
       }
       ++k;
     }
-    if (k >= s_.size()) throw ParseError{from - 1, "„[“ nemá konec „]“"};
+    if (k >= end) throw ParseError{from - 1, "„[“ nemá konec „]“"};
     pos_ = k + 1;
     return s_.substr(from, k - from);
   }

@@ -248,6 +248,37 @@ TEST(FillScript, StateLastsAcrossTheTwoPassesOfAReport) {
   EXPECT_TRUE(r.warnings.empty());
 }
 
+TEST(FillScript, OnGetValueAnswersForNamesNothingElseKnows) {
+  Template t = items(
+      "procedure GetValue(const VarName: String; var Value: Variant);\r\n"
+      "begin\r\n"
+      "  if VarName = 'Sklad' then Value := 'Říčany';\r\n"
+      "end;\r\n"
+      "begin end.",
+      "[Pol.\"Qty\"]", "Sklad: [Sklad]");
+  t.events.push_back({"OnGetValue", "GetValue"});
+  FillResult r;
+  EXPECT_EQ(filled(t, &r).back(), "Sklad: Říčany");
+  EXPECT_TRUE(r.warnings.empty()) << r.warnings[0];
+}
+
+TEST(FillScript, EngineNewPageBreaksWhereTheHandlerAsks) {
+  Template t = items(
+      "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\r\n"
+      "begin\r\n"
+      "  if Engine.CurLine = 3 then Engine.NewPage;\r\n"
+      "end;\r\n"
+      "begin end.");
+  bandNamed(t, "MasterData1").events.push_back({"OnBeforePrint", "MasterData1OnBeforePrint"});
+  Provider data;
+  addItems(data);
+  CollectSink sink;
+  const FillResult r = fill(t, data, sink);
+  EXPECT_TRUE(r.warnings.empty()) << r.warnings[0];
+  ASSERT_EQ(sink.pages.size(), 2u);
+  EXPECT_EQ(allTexts(*sink.pages[1]).front(), "Podložka");
+}
+
 TEST(FillScript, TemplatesWithoutCodeOrWithForeignScriptsSaySo) {
   Template plain = items("begin\r\n\r\nend.");
   FillResult r;
