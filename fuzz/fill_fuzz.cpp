@@ -86,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FillOptions options;
   options.runDateTime = int64_t{45366} * 86400000;
   options.progress = [](int pages) { return pages < 300; };
+  options.scriptSteps = 100000;  // a script's loop ends in milliseconds, not at the default budget
   CountingSink sink;
   const FillResult result = fillReport(tmpl, provider, options, sink);
   FUZZ_CHECK(result.cancelled || result.totalPages == sink.pages);

@@ -6,6 +6,7 @@ import glob
 import hashlib
 import os
 import sys
+import xml.etree.ElementTree as ET
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SHARED = os.path.join(os.path.dirname(ROOT), "shared")
@@ -77,6 +78,14 @@ def seeds(target):
         for path in files("tests/fixtures/*.fr3", "tests/fixtures/*/*.fr3", "fixtures/fr3/*.fr3",
                           "home/SOURCEVENTOR/*.fr3"):
             yield open(path, "rb").read()
+    elif target == "script":
+        for path in files("tests/fixtures/*.fr3", "tests/fixtures/*/*.fr3", "fixtures/fr3/*.fr3"):
+            try:
+                text = ET.parse(path).getroot().get("ScriptText.Text")
+            except ET.ParseError:
+                continue
+            if text:
+                yield text.encode("utf-8")
     elif target in ("package", "package_scan"):
         for path in packages():
             yield open(path, "rb").read()

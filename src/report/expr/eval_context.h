@@ -13,6 +13,7 @@
 #include <array>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,11 @@ struct AggregateSymbol {
   std::string text;          // the call as written, for messages
 };
 
+// A function the host offers besides the built-in ones (the template script's functions).
+struct FunctionSymbol {
+  std::string name;
+};
+
 class EvalContext {
  public:
   virtual ~EvalContext() = default;
@@ -81,6 +87,12 @@ class EvalContext {
   // A value the host sets for a variable; nullopt lets a declared variable's expression apply.
   virtual std::optional<Value> variable(int id, const VariableSymbol& symbol) {
     (void)id, (void)symbol;
+    return std::nullopt;
+  }
+  // A call of a host function (ExprProgram::functions()); nullopt when the host has none.
+  // Throws EvalError when the function fails.
+  virtual std::optional<Value> callFunction(int id, const FunctionSymbol& symbol, std::span<const Value> args) {
+    (void)id, (void)symbol, (void)args;
     return std::nullopt;
   }
   // The band being laid out (its name), for messages; empty outside bands.

@@ -18,7 +18,7 @@ namespace ventor::report {
 enum class ExprProgram::Op : uint8_t {
   Const, Field, Variable, System, Aggregate, Unknown,
   Neg, Not, Add, Sub, Mul, Div, IntDiv, Mod, And, Or, Xor, Shl, Shr,
-  Eq, Ne, Lt, Le, Gt, Ge, In, Range, Array, Call
+  Eq, Ne, Lt, Le, Gt, Ge, In, Range, Array, Call, HostCall
 };
 
 namespace {
@@ -58,11 +58,7 @@ constexpr std::array<SystemName, 11> kSystemNames = {{{"Page", SystemVariable::P
                                                        {"CopyName#", SystemVariable::CopyName},
                                                        {"Value", SystemVariable::SelfValue}}};
 
-std::optional<SystemVariable> findSystem(std::string_view name) {
-  for (const SystemName& s : kSystemNames)
-    if (util::SameTextAscii(s.name, name)) return s.var;
-  return std::nullopt;
-}
+std::optional<SystemVariable> findSystem(std::string_view name) { return systemVariableNamed(name); }
 
 std::optional<AggregateFunction> findAggregate(std::string_view name) {
   if (util::SameTextAscii(name, "SUM")) return AggregateFunction::Sum;
@@ -151,6 +147,7 @@ class ExprParser {
         for (uint16_t k = 0; k < count; ++k) child(p_.lists_[static_cast<size_t>(b + k)]);
         break;
       case Op::Call:
+      case Op::HostCall:
       case Op::Array:
         for (uint16_t k = 0; k < count; ++k) child(p_.lists_[static_cast<size_t>(a + k)]);
         break;
@@ -506,7 +503,7 @@ class ExprParser {
       if (member.find('.') == std::string_view::npos && (knownDataSet(word))) return field(word, member);
       if (peek() == '(') skipArguments();
       return unknown(std::string(whole), "vlastnost nebo metodu objektu " + std::string(whole) +
-                                             " lze získat jen skriptem, který se neprovádí.");
+                                             " lze získat jen skriptem šablony, ne ve výrazu.");
     }
     if (const builtin::Info* f = builtin::find(word); f && f->minArgs == 0) return node(Op::Call, 0, 0, 0, static_cast<uint8_t>(f->fn));
     return name(word);
@@ -626,9 +623,11 @@ class ExprParser {
       while (accept(','));
       expect(')');
     }
-    if (!info)
-      return unknown(std::string(fname), "funkce " + std::string(fname) +
-                                             " není vestavěná; funkce skriptu sestavy se neprovádějí.");
+    if (!info) {
+      for (const std::string& h : p_.hostFunctions_)
+        if (util::SameTextAscii(h, fname)) return hostCall(fname, args);
+      return unknown(std::string(fname), "funkce " + std::string(fname) + " není vestavěná ani ve skriptu šablony.");
+    }
     const int n = static_cast<int>(args.size());
     if (n < info->minArgs || n > info->maxArgs)
       fail("funkce " + std::string(info->name) + " má mít " + std::to_string(info->minArgs) +
@@ -637,6 +636,19 @@ class ExprParser {
       if (p_.nodes_[static_cast<size_t>(args[i])].op == Op::Array && !(info->fn == builtin::Fn::Format && i == 1))
         fail("pole hodnot smí stát jen jako parametr funkce Format");
     return node(Op::Call, list(args), 0, static_cast<uint16_t>(n), static_cast<uint8_t>(info->fn));
+  }
+
+  int hostCall(std::string_view fname, const std::vector<int32_t>& args) {
+    for (const int32_t a : args)
+      if (p_.nodes_[static_cast<size_t>(a)].op == Op::Array) fail("pole hodnot smí stát jen jako parametr funkce Format");
+    int32_t symbol = -1;
+    for (size_t i = 0; i < p_.functions_.size(); ++i)
+      if (util::SameTextAscii(p_.functions_[i].name, fname)) symbol = static_cast<int32_t>(i);
+    if (symbol < 0) {
+      p_.functions_.push_back({std::string(fname)});
+      symbol = static_cast<int32_t>(p_.functions_.size()) - 1;
+    }
+    return node(Op::HostCall, list(args), symbol, static_cast<uint16_t>(args.size()));
   }
 
   ExprProgram& p_;
@@ -686,7 +698,14 @@ class EvalDepth {
 
 ExprProgram::ExprProgram() = default;
 
-ExprProgram::ExprProgram(const Template& tmpl) {
+std::optional<SystemVariable> systemVariableNamed(std::string_view name) {
+  for (const SystemName& s : kSystemNames)
+    if (util::SameTextAscii(s.name, name)) return s.var;
+  return std::nullopt;
+}
+
+ExprProgram::ExprProgram(const Template& tmpl, std::vector<std::string> hostFunctions)
+    : hostFunctions_(std::move(hostFunctions)) {
   for (const DataSetRef& d : tmpl.datasets) {
     if (!d.dataSetName.empty()) datasetNames_.push_back(d.dataSetName);
     if (!d.dataSet.empty()) datasetNames_.push_back(d.dataSet);
@@ -748,6 +767,7 @@ ExprId ExprProgram::compile(std::string_view expression, const CompileSite& site
   const std::string source = exprs_[static_cast<size_t>(id)].source;
   const size_t nodes = nodes_.size(), lists = lists_.size(), consts = constants_.size(), exprCount = exprs_.size();
   const size_t fieldCount = fields_.size(), varCount = variables_.size(), aggCount = aggregates_.size();
+  const size_t functionCount = functions_.size();
   const size_t diagCount = diagnostics_.size();
   ExprParser parser(*this, source, site);
   try {
@@ -760,6 +780,7 @@ ExprId ExprProgram::compile(std::string_view expression, const CompileSite& site
     // Drop what the failed parse added, then stand a marker in its place.
     nodes_.resize(nodes), lists_.resize(lists), constants_.resize(consts), exprs_.resize(exprCount);
     fields_.resize(fieldCount), variables_.resize(varCount), aggregates_.resize(aggCount), diagnostics_.resize(diagCount);
+    functions_.resize(functionCount);
     failWith(err.message + " (znak " + std::to_string(err.pos + 1) + ")");
   }
   return id;
@@ -879,6 +900,14 @@ Value ExprProgram::eval(int idx, Frame& f) const {
       return false;
     }
     case Op::Call: return call(n, f);
+    case Op::HostCall: {
+      std::vector<Value> args;
+      args.reserve(n.count);
+      for (uint16_t k = 0; k < n.count; ++k) args.push_back(eval(lists_[static_cast<size_t>(n.a + k)], f));
+      const FunctionSymbol symbol = functions_[static_cast<size_t>(n.b)];
+      if (auto v = f.ctx.callFunction(n.b, symbol, args)) return *v;
+      throw EvalError("funkce " + symbol.name + " není k dispozici");
+    }
     case Op::Range:
     case Op::Array: break;
   }

@@ -5,9 +5,10 @@
 // alone, <Variable>, system variables (Page, Page#, TotalPages, TotalPages#, Line, Line#,
 // Date, Time, Now, CopyName#, Value); operators with Pascal precedence
 //   not, unary -  >  * / div mod and shl shr  >  + - or xor  >  = <> < > <= >= in [...];
-// calls of the built-in functions (IIF, FormatFloat, Copy ...); and the aggregates
-// SUM(expr[, Band[, Flags]]), AVG, MIN, MAX and COUNT(Band[, Flags]), each call a symbol of
-// its own (eval_context.h).
+// calls of the built-in functions (IIF, FormatFloat, Copy ...) and of the host's functions
+// (the template script's, asked of the EvalContext); and the aggregates SUM(expr[, Band[,
+// Flags]]), AVG, MIN, MAX and COUNT(Band[, Flags]), each call a symbol of its own
+// (eval_context.h).
 //
 // Compiling never fails: a syntax error, an unknown function or an object property (which
 // only a script could supply) compiles to a marker ("[?Name]", "[!expression]") that is
@@ -60,7 +61,8 @@ class ExprProgram {
   ExprProgram();
   // With a template: its variables are known (their values compiled), and its dataset
   // aliases and band names help to read bare references and aggregate arguments.
-  explicit ExprProgram(const Template& tmpl);
+  // `hostFunctions`: the names of the functions the host offers besides the built-in ones.
+  explicit ExprProgram(const Template& tmpl, std::vector<std::string> hostFunctions = {});
 
   ExprId compile(std::string_view expression, const CompileSite& site = {});
   // A text with expressions between `open` and `close` (nested brackets and quoted texts
@@ -81,6 +83,7 @@ class ExprProgram {
   const std::vector<FieldSymbol>& fields() const { return fields_; }
   const std::vector<VariableSymbol>& variables() const { return variables_; }
   const std::vector<AggregateSymbol>& aggregates() const { return aggregates_; }
+  const std::vector<FunctionSymbol>& functions() const { return functions_; }
   // The variable symbol's number by name, -1 if the program has none.
   int findVariable(std::string_view name) const;
   const std::string& source(ExprId id) const { return exprs_[static_cast<size_t>(id)].source; }
@@ -121,10 +124,15 @@ class ExprProgram {
   std::vector<FieldSymbol> fields_;
   std::vector<VariableSymbol> variables_;
   std::vector<AggregateSymbol> aggregates_;
+  std::vector<FunctionSymbol> functions_;
+  std::vector<std::string> hostFunctions_;
   std::vector<std::string> datasetNames_;  // known aliases, for bare references with spaces
   std::vector<std::string> bandNames_;
   std::vector<Diagnostic> diagnostics_;
 };
+
+// The system variable of that name (Page, Line#, Date ...), ASCII case-insensitive.
+std::optional<SystemVariable> systemVariableNamed(std::string_view name);
 
 // Cuts a text into literal pieces and expression texts, for tools that need the pieces
 // without compiling them: {is expression, text}. Unclosed delimiters leave the rest literal.

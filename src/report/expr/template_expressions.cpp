@@ -8,7 +8,8 @@ namespace {
 
 class Compiler {
  public:
-  explicit Compiler(const Template& t) : t_(t), out_{ExprProgram(t), {}} {}
+  Compiler(const Template& t, std::vector<std::string> hostFunctions)
+      : t_(t), out_{ExprProgram(t, std::move(hostFunctions)), {}} {}
 
   TemplateExpressions run() {
     for (const ReportPage& p : t_.pages) out_.pages.push_back(page(p));
@@ -77,6 +78,8 @@ class Compiler {
 
 }  // namespace
 
-TemplateExpressions compileTemplate(const Template& tmpl) { return Compiler(tmpl).run(); }
+TemplateExpressions compileTemplate(const Template& tmpl, std::vector<std::string> hostFunctions) {
+  return Compiler(tmpl, std::move(hostFunctions)).run();
+}
 
 }  // namespace ventor::report

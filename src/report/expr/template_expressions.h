@@ -7,6 +7,7 @@
 // the data band their band belongs to (a footer's, a group footer's).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "report/expr/expr.h"
@@ -42,6 +43,8 @@ struct TemplateExpressions {
   std::vector<PageExpressions> pages;  // parallel to Template::pages
 };
 
-TemplateExpressions compileTemplate(const Template& tmpl);
+// `hostFunctions`: the functions the host offers the expressions besides the built-in ones
+// (the template script's).
+TemplateExpressions compileTemplate(const Template& tmpl, std::vector<std::string> hostFunctions = {});
 
 }  // namespace ventor::report

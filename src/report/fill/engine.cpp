@@ -23,7 +23,7 @@ bool segmentedNumbering(const Template& tmpl, const TemplateExpressions& ex) {
 
 Engine::Engine(const Template& tmpl, TemplateExpressions& ex, const HostVariables& hostVars, DataSetProvider& data,
                const FillOptions& options, PageSink& sink, std::shared_ptr<PictureStore> pictures,
-               const std::vector<int>* passTotals)
+               const std::vector<int>* passTotals, ScriptRun* script)
     : DataEvalContext(data, options.locale),
       t_(tmpl),
       ex_(ex),
@@ -32,7 +32,8 @@ Engine::Engine(const Template& tmpl, TemplateExpressions& ex, const HostVariable
       opt_(options),
       pictures_(std::move(pictures)),
       passTotals_(passTotals),
-      paginator_(sink, options.progress, segmentedNumbering(tmpl, ex)) {}
+      paginator_(sink, options.progress, segmentedNumbering(tmpl, ex)),
+      script_(script) {}
 
 // ---------------------------------------------------------------------------------------------
 // Expressions
@@ -87,6 +88,15 @@ Value Engine::aggregate(int id, const AggregateSymbol&) {
 
 std::optional<Value> Engine::variable(int id, const VariableSymbol& symbol) {
   if (id < 0) return std::nullopt;
+  if (script_) {
+    // What the script set, its variables and functions.
+    ++scriptCalls_;
+    struct Leave {
+      int& calls;
+      ~Leave() { --calls; }
+    } leave{scriptCalls_};
+    if (auto v = script_->script.variable(symbol.name, symbol.declared)) return v;
+  }
   if (static_cast<size_t>(id) >= hostOf_.size()) hostOf_.resize(static_cast<size_t>(id) + 1, -2);
   int& host = hostOf_[static_cast<size_t>(id)];
   if (host == -2) {
@@ -129,6 +139,7 @@ void Engine::compile() {
   }
   for (auto& cp : pages_) compilePage(*cp);
   compileAggregates();
+  if (script_) compileScript();
 }
 
 void Engine::compilePage(CPage& cp) {
@@ -240,12 +251,16 @@ void Engine::compileAggregates() {
 
 FillResult Engine::run() {
   runDateTime_ = opt_.runDateTime ? *opt_.runDateTime : util::Now();
-  if (t_.usesScript())
-    warn("Skript šablony se nespouští; co by skript změnil, tiskne se podle uložených vlastností šablony.");
+  if (script_)
+    for (const std::string& p : script_->script.problems()) warn(p);
   if (t_.dotMatrix) warn("Šablona je určena pro jehličkové tiskárny; tiskne se jako běžná sestava.");
   for (const Diagnostic& d : ex_.program.diagnostics()) warn(d.message);
   setConvertNulls(t_.engineOptions.convertNulls);
   compile();
+  if (script_) {
+    script_->script.setHost(this);
+    script_->script.start();
+  }
 
   ReportInfo info;
   info.title = t_.reportOptions.name;
@@ -261,6 +276,13 @@ FillResult Engine::run() {
     paginator_.handOnRest();
   } catch (const Cancelled&) {
     result.cancelled = true;
+  }
+  if (script_) {
+    if (script_->finalPass && !result.cancelled) script_->script.stop();
+    script_->script.setHost(nullptr);
+    for (std::string& w : script_->script.takeWarnings()) script_->warnings.push_back(std::move(w));
+    if (script_->finalPass)
+      for (const std::string& w : script_->warnings) warn(w);
   }
   result.totalPages = paginator_.pagesOut();
   if (result.totalPages == 0 && !result.cancelled) warn("Sestava nemá žádnou stránku k tisku.");
@@ -303,6 +325,7 @@ bool Engine::pageHasData(const CPage& cp) {
 void Engine::runOnce(CPage& cp) {
   const ReportPage& p = *cp.page;
   if ((!p.printIfEmpty || !t_.engineOptions.printIfEmpty) && !pageHasData(cp)) return;
+  firePage(cp, script::Event::BeforePrint);
   if (p.resetPageNumbers) paginator_.restartOnNextSheet();
   titlePrinted_ = false;
   const bool continuing = p.printOnPreviousPage && paginator_.holding() && !paginator_.restartPending();
@@ -332,6 +355,7 @@ void Engine::runOnce(CPage& cp) {
   for (int root : s.roots) runData(root);
   if (s.reportSummary >= 0) printSummary(cp);
   finishPage(true);
+  firePage(cp, script::Event::AfterPrint);
   paginator_.hold(std::move(out_.owned));
   out_.page = nullptr;
 }
@@ -345,7 +369,8 @@ void Engine::printSummary(CPage& cp) {
     for (double b : out_.columnBottoms) out_.y = std::max(out_.y, b);
     out_.column = 0;
   }
-  if (!cb.band->printAtBottom || !cb.band->visible) {
+  if (cb.band->printAtBottom) scriptBefore(cb);
+  if (!cb.band->printAtBottom || !cb.visible) {
     emit(summary);
     return;
   }
@@ -354,6 +379,7 @@ void Engine::printSummary(CPage& cp) {
   const double h2 = layout(cb);
   out_.y = std::max(out_.y, out_.limit - h2);
   place(cb, -1);
+  scriptAfter(cb, true);
   resetAfter(summary);
   emitChildren(summary);
 }

@@ -12,12 +12,14 @@
 //
 // Sources: engine.cpp (the run, page templates, expressions), engine_pages.cpp (starting and
 // finishing pages and columns, breaks), engine_bands.cpp (printing bands, subreports),
-// engine_data.cpp (data bands, groups and their records).
+// engine_data.cpp (data bands, groups and their records), engine_script.cpp (the template
+// script: its handlers at their moments, the objects' properties it reads and sets).
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "report/fill/keep_stack.h"
 #include "report/fill/objects.h"
 #include "report/fill/paginator.h"
+#include "report/fill/script_run.h"
 #include "report/fill/totals_ledger.h"
 #include "report/fill/units.h"
 #include "report/model/template_bands.h"
@@ -106,12 +109,13 @@ bool namesTotalPages(const std::string& source, bool macro);
 // True when some expression of the template names TotalPages so.
 bool anyNamesTotalPages(const TemplateExpressions& ex, bool macro);
 
-class Engine : public ObjectHost, private DataEvalContext {
+class Engine : public ObjectHost, private DataEvalContext, private script::Host {
  public:
   // `passTotals`: the page counts of the numbering segments of a first pass, or null.
+  // `script`: the template's script when it has one to run, else null.
   Engine(const Template& tmpl, TemplateExpressions& ex, const HostVariables& hostVars, DataSetProvider& data,
          const FillOptions& options, PageSink& sink, std::shared_ptr<PictureStore> pictures,
-         const std::vector<int>* passTotals);
+         const std::vector<int>* passTotals, ScriptRun* script = nullptr);
 
   FillResult run();
   const std::vector<int>& segmentTotals() const { return paginator_.segmentTotals(); }
@@ -125,6 +129,7 @@ class Engine : public ObjectHost, private DataEvalContext {
   PictureStore& pictures() override { return *pictures_; }
   std::string pictureFile(const std::string& link) override;
   void warn(const std::string& text) override;
+  void afterData(CompiledView& c) override;
 
  private:
   // EvalContext
@@ -133,6 +138,44 @@ class Engine : public ObjectHost, private DataEvalContext {
   std::optional<Value> variable(int id, const VariableSymbol& symbol) override;
   std::string_view currentBand() const override { return band_ ? std::string_view(*band_) : std::string_view(); }
   void reportError(int expressionId, const std::string& message) override;
+  std::optional<Value> callFunction(int id, const FunctionSymbol& symbol, std::span<const Value> args) override;
+
+  // The template script (engine_script.cpp): its handlers at their moments, and the
+  // objects' properties it reads and sets (script::Host).
+  struct ScriptTarget {
+    CPage* page = nullptr;
+    CompiledBand* band = nullptr;
+    CompiledView* view = nullptr;
+    CompiledBand* owner = nullptr;   // the band an object lies in
+    uint32_t embedded = UINT32_MAX;  // the picture the template stores
+    int embeddedWidth = 0, embeddedHeight = 0;
+    ScriptText literal;  // the text without expressions the script set last
+    std::vector<std::pair<Font, TextFont>> fonts;  // the last fonts the script gave the object, resolved
+  };
+  struct ScriptCycle {
+    CompiledBand* band;
+    // The texts its handlers set, as they were before.
+    std::vector<std::pair<script::ObjectId, std::optional<Value>>> texts;
+  };
+  void compileScript();
+  void scriptFire(script::ObjectId id, script::Event event);
+  void scriptBefore(CompiledBand& cb);
+  void scriptAfter(CompiledBand& cb, bool printed);
+  void scriptBeforeObjects(std::vector<CompiledView>& objects);
+  void scriptAfterObjects(std::vector<CompiledView>& objects);
+  void firePage(const CPage& cp, script::Event event);
+  void applyScript(script::ObjectId id, std::optional<script::Prop> changed = std::nullopt);
+  const ScriptText* scriptText(script::ObjectId id, const std::string& source);
+  const Value* scriptChange(script::ObjectId id, script::Prop prop) const { return script_->change(id, prop); }
+  EvalContext& context() override { return *this; }
+  Value get(script::ObjectId object, script::Prop prop) override;
+  void set(script::ObjectId object, script::Prop prop, const Value& value) override;
+  void call(script::ObjectId object, script::Method method, std::span<const Value> args) override;
+  Value engine(script::EngineValue what) override;
+  void showBand(script::ObjectId band) override;
+  void newPage() override;
+  Value senderValue() override;
+  void scriptStopped() override;
 
   // Compiling (engine.cpp).
   void compile();
@@ -220,6 +263,14 @@ class Engine : public ObjectHost, private DataEvalContext {
   const std::string* band_ = nullptr;  // the band being laid out, for messages
   int variableDepth_ = 0;
   std::vector<int> hostOf_;      // per variable symbol: index into hostVars_, -1 none, -2 not looked up
+
+  ScriptRun* script_ = nullptr;
+  std::vector<ScriptTarget> targets_;     // per script object
+  std::vector<uint8_t> handled_;          // per script object: the events it has handlers of (bits)
+  std::vector<ScriptCycle> cycles_;       // bands whose handlers ran, innermost last
+  CompiledView* afterDataOf_ = nullptr;   // the object whose OnAfterData runs
+  const CompiledBand* printedBand_ = nullptr;  // the band whose OnAfterPrint handlers run
+  int scriptCalls_ = 0;                   // the script runs for an expression: compile nothing
 };
 
 }  // namespace ventor::report::fill

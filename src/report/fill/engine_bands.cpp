@@ -37,9 +37,12 @@ void Engine::addOutline(ExprId expression, double y) {
 // The overlay: at the printable area's origin, under (or over) everything else.
 void Engine::placeFixed(int band) {
   CompiledBand& cb = out_.cp->bands[static_cast<size_t>(band)];
-  if (!cb.band->visible) return;
-  layout(cb);
-  placeAt(cb, 0, 0);
+  scriptBefore(cb);
+  if (cb.visible) {
+    layout(cb);
+    placeAt(cb, 0, 0);
+  }
+  scriptAfter(cb, cb.visible);
 }
 
 // Band columns: the records of a data band side by side, a new row when the row is full.
@@ -130,7 +133,9 @@ bool Engine::emit(int band, int64_t feedSeq) {
   CPage& cp = *out_.cp;
   CompiledBand& cb = cp.bands[static_cast<size_t>(band)];
   const Band& b = *cb.band;
-  if (!b.visible || b.vertical) {
+  scriptBefore(cb);
+  if (!cb.visible || b.vertical) {
+    scriptAfter(cb, false);
     if (b.printChildIfInvisible) emitChildren(band);
     return false;
   }
@@ -144,7 +149,9 @@ bool Engine::emit(int band, int64_t feedSeq) {
   const bool keepChild = b.keepChild && cp.structure.childOf[static_cast<size_t>(band)] >= 0 && !starting_;
   const int keep = keepChild ? out_.keeps.open(true, totals_.seq()) : 0;
   layout(cb);
+  if (script_ && cb.scriptObject >= 0) scriptFire(cb.scriptObject, script::Event::AfterCalcHeight);
   place(cb, feedSeq);
+  scriptAfter(cb, true);
   resetAfter(band);
   emitChildren(band);
   if (keep) out_.keeps.close(keep);
@@ -181,10 +188,12 @@ double Engine::subreport(int pageIndex, double width, PreparedPage& fragment) {
   out_.firstPage = false;
   out_.columnBottoms.assign(1, 0);
   const BandStructure& s = sp.structure;
+  firePage(sp, script::Event::BeforePrint);
   if (s.reportTitle >= 0) emit(s.reportTitle);
   for (int root : s.roots) runData(root);
   flushBandColumns();
   if (s.reportSummary >= 0) emit(s.reportSummary);
+  firePage(sp, script::Event::AfterPrint);
   const double height = out_.y;
   out_ = std::move(saved);
   --subreportDepth_;

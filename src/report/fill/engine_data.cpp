@@ -125,8 +125,12 @@ void Engine::printRecord(DataRun& run, int nodeIndex) {
   ++n.lineAll;
   if (run.footer && b.keepFooter) run.rowKeep = out_.keeps.open(false, totals_.seq());
   const int togetherKeep = b.keepTogether ? out_.keeps.open(true, totals_.seq()) : 0;
+  // The band's handlers run before its record is counted: a record they hide counts as a
+  // hidden one.
+  CompiledBand& cb = out_.cp->bands[static_cast<size_t>(n.band)];
+  scriptBefore(cb);
   const int64_t feedSeq = totals_.seq();
-  feed(n, b.visible);
+  feed(n, cb.visible);
   emit(n.band, feedSeq);
   if (run.headerKeep) {
     out_.keeps.close(run.headerKeep);

@@ -8,8 +8,9 @@ namespace ventor::report::fill {
 bool Engine::footerOnThisPage(bool last) const {
   const int f = out_.cp->structure.pageFooter;
   if (f < 0) return false;
-  const Band& b = *out_.cp->bands[static_cast<size_t>(f)].band;
-  if (!b.visible) return false;
+  const CompiledBand& cb = out_.cp->bands[static_cast<size_t>(f)];
+  const Band& b = *cb.band;
+  if (!cb.visible) return false;
   const bool first = out_.firstPage;
   if (first && last && b.printOnSinglePage) return true;
   return (!first || b.printOnFirstPage) && (!last || b.printOnLastPage);
@@ -56,8 +57,10 @@ void Engine::startPage(bool first) {
   if (s.overlay >= 0 && !cp.bands[static_cast<size_t>(s.overlay)].band->printOnTop) placeFixed(s.overlay);
   if (!cp.objects.empty()) {
     band_ = nullptr;
+    scriptBeforeObjects(cp.objects);
     layoutObjects(cp.objects, cp.width, cp.height, *this, epoch_);
     drawObjects(cp.objects, *page, static_cast<float>(cp.originX), static_cast<float>(cp.originY), out_.nextBand, *this);
+    scriptAfterObjects(cp.objects);
   }
 
   out_.limit = p.endlessHeight ? kEndless : cp.height;
@@ -124,12 +127,16 @@ void Engine::finishPageAt(bool last, int64_t moveSeq) {
   starting_ = true;
   if (s.pageFooter >= 0 && !out_.footerPlaced && footerOnThisPage(last)) {
     CompiledBand& cb = cp.bands[static_cast<size_t>(s.pageFooter)];
-    const double h = layout(cb);
-    const double y = p.endlessHeight ? contentBottom : cp.height - h;
-    placeAt(cb, 0, y);
-    contentBottom = y + h;
-    out_.footerPlaced = true;
-    emitChildren(s.pageFooter);
+    scriptBefore(cb);
+    if (cb.visible) {
+      const double h = layout(cb);
+      const double y = p.endlessHeight ? contentBottom : cp.height - h;
+      placeAt(cb, 0, y);
+      contentBottom = y + h;
+      out_.footerPlaced = true;
+    }
+    scriptAfter(cb, cb.visible);
+    if (cb.visible) emitChildren(s.pageFooter);
   }
   totals_.restart(TotalsLedger::Scope::Page, moveSeq);
   if (s.overlay >= 0 && cp.bands[static_cast<size_t>(s.overlay)].band->printOnTop) placeFixed(s.overlay);

@@ -64,26 +64,47 @@ class CountingSink : public PageSink {
 }  // namespace fill
 
 FillResult fillReport(const Template& tmpl, DataSetProvider& data, const FillOptions& options, PageSink& sink) {
-  TemplateExpressions ex = compileTemplate(tmpl);
+  // The script first: the template's expressions may call its functions.
+  script::Script script(tmpl);
+  TemplateExpressions ex = compileTemplate(tmpl, script.functionNames());
   fill::HostVariables hostVars;
   for (const auto& [name, expression] : options.variables)
     hostVars.values.emplace_back(name, ex.program.compile(expression, {"", name, ""}));
+  std::optional<fill::ScriptRun> scriptRun;
+  bool scriptNamesTotalPages = false;
+  if (!script.empty()) {
+    script.link(ex.program, [&](std::string_view name) {
+      for (const auto& [n, e] : options.variables)
+        if (util::SameTextAscii(n, name)) return true;
+      return false;
+    });
+    if (options.scriptSteps > 0) script.setStepBudget(options.scriptSteps);
+    scriptRun.emplace(script);
+    scriptNamesTotalPages = script.asksTotalPages();
+    for (ExprId e : script.expressions()) scriptNamesTotalPages |= fill::namesTotalPages(ex.program.source(e), false);
+  }
+  fill::ScriptRun* run = scriptRun ? &*scriptRun : nullptr;
   auto pictures = std::make_shared<PictureStore>();
   FillOptions opts = options;
   if (!opts.runDateTime) opts.runDateTime = util::Now();
   // [TotalPages] is known in a second pass: the first one only counts the pages.
-  if (tmpl.engineOptions.doublePass || options.doublePass || fill::anyNamesTotalPages(ex, false)) {
+  if (tmpl.engineOptions.doublePass || options.doublePass || fill::anyNamesTotalPages(ex, false) || scriptNamesTotalPages) {
     fill::CountingSink counter;
     FillOptions first = opts;
     first.progress = nullptr;
-    fill::Engine pass1(tmpl, ex, hostVars, data, first, counter, pictures, nullptr);
+    if (run) {
+      run->doublePass = true;
+      run->finalPass = false;
+    }
+    fill::Engine pass1(tmpl, ex, hostVars, data, first, counter, pictures, nullptr, run);
     const FillResult r1 = pass1.run();
     std::vector<int> totals = pass1.segmentTotals();
     if (totals.empty()) totals.push_back(r1.totalPages);
-    fill::Engine pass2(tmpl, ex, hostVars, data, opts, sink, pictures, &totals);
+    if (run) run->finalPass = true;
+    fill::Engine pass2(tmpl, ex, hostVars, data, opts, sink, pictures, &totals, run);
     return pass2.run();
   }
-  fill::Engine engine(tmpl, ex, hostVars, data, opts, sink, pictures, nullptr);
+  fill::Engine engine(tmpl, ex, hostVars, data, opts, sink, pictures, nullptr, run);
   return engine.run();
 }
 

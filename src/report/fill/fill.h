@@ -8,8 +8,9 @@
 // write page 1 while the fill lays out page 2. It is headless and deterministic: the same
 // template, data and options give the same pages.
 //
-// Templates' scripts are not run: what a script would change, prints as the template stores
-// it. The result says so among its warnings.
+// Templates' scripts run (report/script): the main block before the report, the handlers of
+// the pages', bands' and objects' events at their moments. What a script cannot run prints
+// as the template stores it, and the result says so among its warnings.
 #pragma once
 
 #include <cstdint>
@@ -45,13 +46,16 @@ struct FillOptions {
   // Called after each page handed to the sink with the number of pages so far; returning
   // false stops the fill (the result is then marked cancelled).
   std::function<bool(int pages)> progress;
+  // The steps the template's script may take in the whole report (0: the default,
+  // script::Script::kDefaultStepBudget); a script that needs more stops there.
+  int64_t scriptSteps = 0;
 };
 
 struct FillResult {
   int totalPages = 0;
   bool cancelled = false;
-  // What the user should know about the output: unsupported objects, a script that was
-  // not run, missing datasets, bands cut off. Czech, each text once.
+  // What the user should know about the output: unsupported objects, a script that ran only
+  // in part or failed, missing datasets, bands cut off. Czech, each text once.
   std::vector<std::string> warnings;
 };
 

@@ -232,6 +232,8 @@ void compileObjects(const std::vector<View>& views, const std::vector<ViewExpres
     c.view = &v;
     c.expr = i < exprs.size() ? &exprs[i] : nullptr;
     c.kind = v.kind;
+    c.visible = v.visible;
+    c.printable = v.printable;
     c.left = v.left;
     c.top = v.top;
     c.width = v.width;
@@ -333,6 +335,7 @@ void compileObjects(const std::vector<View>& views, const std::vector<ViewExpres
 
 void compileBand(const Band& band, const BandExpressions& exprs, const CompileInput& in, CompiledBand& out) {
   out.band = &band;
+  out.visible = band.visible;
   out.expr = &exprs;
   out.width = band.width;
   out.height = band.height;
@@ -425,11 +428,17 @@ void layoutText(CompiledView& c, ObjectHost& host, uint64_t epoch) {
   ObjectInstance& I = c.inst;
   const View& v = *c.view;
   const MemoProps* m = v.memo();
-  if (c.literalOnly) {
+  if (c.scriptText) {
+    host.render(c.scriptText->text, m, I.text, &I.self);
+  } else if (c.literalOnly) {
     I.text = c.literal;
     I.self = Value();
   } else {
     host.render(c.expr->text, m, I.text, &I.self);
+  }
+  if (c.scriptAfterData >= 0) {
+    host.afterData(c);
+    if (!I.visible) return;
   }
 
   I.format = c.format;
@@ -471,14 +480,15 @@ void layoutPicture(CompiledView& c, ObjectHost& host) {
   std::string_view bytes;
   std::string file;
   Value blob;
-  if (c.expr && c.expr->value >= 0) {
-    // A bound picture shows the field, even when it is empty.
+  if (c.expr && c.expr->value >= 0 && !c.scriptText) {
+    // A bound picture shows the field, even when it is empty; a file link the script set
+    // comes first.
     blob = host.evaluate(c.expr->value);
     if (const Bytes* b = std::get_if<Bytes>(&blob)) bytes = b->data;
     else if (const std::string* s = std::get_if<std::string>(&blob)) bytes = *s;
     I.picture = UINT32_MAX;
-  } else if (!c.literalOnly) {
-    host.render(c.expr->text, nullptr, I.text, nullptr);
+  } else if (c.scriptText || !c.literalOnly) {
+    host.render(c.scriptText ? c.scriptText->text : c.expr->text, nullptr, I.text, nullptr);
     if (!I.text.empty()) file = host.pictureFile(I.text);
     bytes = file;
     I.picture = UINT32_MAX;
@@ -511,7 +521,7 @@ void resetObject(CompiledView& c) {
   I.deferred = false;
   I.paint = c.paint;
   I.frame = &c.frame;
-  I.visible = c.view->visible && c.view->printable;
+  I.visible = c.visible && c.printable;
 }
 
 void layoutObject(CompiledView& c, ObjectHost& host, uint64_t epoch) {
@@ -532,6 +542,8 @@ void layoutObject(CompiledView& c, ObjectHost& host, uint64_t epoch) {
         I.visible = false;
       } else if (c.expr && c.expr->value >= 0) {
         I.text = defaultText(host.evaluate(c.expr->value), host.locale());
+      } else if (c.scriptText) {
+        host.render(c.scriptText->text, nullptr, I.text, nullptr);
       } else if (c.literalOnly) {
         I.text = c.literal;
       } else {

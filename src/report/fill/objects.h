@@ -51,6 +51,8 @@ struct CompiledHighlight {
   FrameStyle frame;
 };
 
+struct CompiledView;
+
 // What an object needs from the fill while it is laid out: the expression context and the
 // report's shared resources. The fill engine implements it.
 class ObjectHost {
@@ -72,6 +74,9 @@ class ObjectHost {
   // when it cannot be read.
   virtual std::string pictureFile(const std::string& link) = 0;
   virtual void warn(const std::string& czechText) = 0;
+  // The object's text is evaluated: its OnAfterData handler runs (objects with
+  // CompiledView::scriptAfterData only).
+  virtual void afterData(CompiledView& c) { (void)c; }
 };
 
 // State of one object in the current instance of its band; px relative to the band.
@@ -93,10 +98,21 @@ struct ObjectInstance {
   int32_t fragmentBands = 0;               // band instances in the fragment
 };
 
+// A text a template script set (a memo's or a barcode's text, a picture's file link),
+// compiled once for the run.
+struct ScriptText {
+  std::string source;
+  CompiledText text;
+};
+
 struct CompiledView {
   const View* view = nullptr;
   ObjectKind kind = ObjectKind::Memo;
   bool skip = false;  // a variant the engine does not draw (an unknown barcode type)
+  // The object's properties as the template stores them, or as its script changed them.
+  bool visible = true, printable = true;
+  const ScriptText* scriptText = nullptr;  // in place of the template's text (or file link)
+  int32_t scriptAfterData = -1;            // the object's number when the script handles its OnAfterData
   double left = 0, top = 0, width = 0, height = 0;
   Paint paint;
   FrameStyle frame;
@@ -123,6 +139,11 @@ struct CompiledView {
 
 struct CompiledBand {
   const Band* band = nullptr;
+  bool visible = true;  // as stored, or as the template's script set it
+  // The band's number for the template script when the script handles events of the band
+  // or of its objects (-1 when not), and whether its handlers ran for the current instance.
+  int32_t scriptObject = -1;
+  bool scriptCycle = false;
   double width = 0, height = 0;
   Paint paint;
   FrameStyle frame;

@@ -420,9 +420,10 @@ TEST(FillBands, MissingDatasetsAndScriptsAreReported) {
   CollectSink sink;
   const FillResult r = fill(t, data, sink);
   EXPECT_EQ(allTexts(*sink.pages[0]), (std::vector<std::string>{"S"}));
-  ASSERT_EQ(r.warnings.size(), 2u);
-  EXPECT_NE(r.warnings[0].find("Skript"), std::string::npos);
-  EXPECT_NE(r.warnings[1].find("Neni"), std::string::npos);
+  ASSERT_EQ(r.warnings.size(), 3u);
+  EXPECT_EQ(r.warnings[0], "Skript šablony, řádek 2: neznámý název „Memo1.Visible“.");
+  EXPECT_NE(r.warnings[1].find("Skript šablony se provádí jen zčásti"), std::string::npos);
+  EXPECT_NE(r.warnings[2].find("Neni"), std::string::npos);
 }
 
 TEST(FillBands, ProgressCanStopTheFill) {
