@@ -175,6 +175,33 @@ class BandOrder {
       if (g.footer >= 0) last = std::max(last, chainEnd(g.footer));
     return last;
   }
+  // Whether a footer placed after the data band's block is bound to it: the data band
+  // visited last in the block, and every band between it and this one, has its footer, or a
+  // group footer of this band leads back to it.
+  bool footerReachesBand(int node) const {
+    const report::DataBandNode& n = this->node(node);
+    for (const report::GroupBands& g : n.groups)
+      if (g.footer >= 0) return true;
+    int last = node;
+    while (!this->node(last).details.empty()) last = this->node(last).details.back();
+    for (int d = last; d != node && d >= 0; d = this->node(d).master)
+      if (this->node(d).footer < 0) return false;
+    return true;
+  }
+  // Where the next data band of the node's level or above begins (its header or its first
+  // group header), after the node in design order; `end` when there is none.
+  int nextUnit(int node, int end) const {
+    const int from = pos(this->node(node).band), level = this->node(node).level;
+    int best = end;
+    for (const report::DataBandNode& n : s_.dataBands) {
+      if (n.level > level || pos(n.band) <= from) continue;
+      int start = pos(n.band);
+      if (n.header >= 0) start = std::min(start, pos(n.header));
+      for (const report::GroupBands& g : n.groups) start = std::min(start, pos(g.header));
+      best = std::min(best, start);
+    }
+    return best;
+  }
   // The last design position of everything that belongs to a data band.
   int blockEnd(int node) const {
     const report::DataBandNode& n = this->node(node);
@@ -190,7 +217,10 @@ class BandOrder {
   std::vector<int> pos_;
 };
 
-// The design position before which a new band of the type goes.
+// The design position before which a new band of the type goes. The engine binds footers to
+// the data band visited last (climbing to masters that have theirs) and a detail to the data
+// band one level up visited last, so the places are chosen such that no band already there
+// is bound anew.
 int insertPosition(const ReportPage& page, BandType type, int near) {
   const BandOrder o(page);
   const int dataEnd = o.firstAbove(3);
@@ -205,13 +235,18 @@ int insertPosition(const ReportPage& page, BandType type, int near) {
       return o.node(node).groups.empty() ? o.pos(o.node(node).band) : o.pos(o.node(node).groups.front().header);
     case BandType::GroupHeader: return node < 0 ? dataEnd : o.pos(o.node(node).band);
     case BandType::GroupFooter: return node < 0 ? dataEnd : o.groupFootersEnd(node) + 1;
-    case BandType::Footer: return node < 0 ? dataEnd : o.blockEnd(node) + 1;
+    case BandType::Footer:
+      if (node < 0) return dataEnd;
+      // After the band's block when the bands visited last there lead back to it; else right
+      // below the band, before its details.
+      return o.footerReachesBand(node) ? o.blockEnd(node) + 1 : o.chainEnd(o.node(node).band) + 1;
     default: break;
   }
-  // A detail band: below the data band one level up, after its other details.
+  // A detail band: under the data band one level up, before the next data band of that
+  // level or above (and its headers), so that it takes no footer of another band.
   while (node >= 0 && o.node(node).level >= level) node = o.node(node).master;
   if (node < 0 || o.node(node).level != level - 1) return dataEnd;
-  return o.detailsEnd(node) + 1;
+  return o.nextUnit(node, dataEnd);
 }
 
 // Bands whose Top changes when the page's bands stand in `order` with these heights: the
