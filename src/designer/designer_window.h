@@ -80,7 +80,6 @@ class DesignerWindow : public QDialog {
   // Views follow the document at once (the tests need no event loop for that).
   void syncViews();
 
- protected:
   // Closing (Esc, the window's close button): a changed template is offered for saving first.
   void reject() override;
 

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -259,6 +260,9 @@ bool Inspector::editExpression(std::string& text, bool memoText, const QString& 
 // What is shown
 
 void Inspector::refresh() {
+  // The editors go at once (the view would only schedule them): refresh never runs inside
+  // one of their signals.
+  for (QTreeWidgetItemIterator it(tree_); *it; ++it) delete tree_->itemWidget(*it, 1);
   tree_->clear();
   const Selection& s = doc_.selection();
   const auto& pages = doc_.tmpl().pages;
