@@ -1,6 +1,10 @@
 #include "designer/inspector.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QMessageBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -495,6 +499,34 @@ void Inspector::showObjects() {
     };
     addText(cat, QStringLiteral("FileLink"), QStringLiteral("Soubor"), pic->fileLink,
             [change](std::string t) { change(QStringLiteral("soubor"), [t](report::PictureProps& pp) { pp.fileLink = t; }); });
+    // An image of any format Qt reads goes in as PNG, in the class the engine's files use.
+    auto* load = new QToolButton;
+    load->setObjectName(QStringLiteral("Picture.Load"));
+    load->setText(pic->image.empty() ? QStringLiteral("Načíst obrázek…") : QStringLiteral("Jiný obrázek…"));
+    connect(load, &QToolButton::clicked, this, [this, change] {
+      const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Obrázek"), QString(),
+                                                        QStringLiteral("Obrázky (*.png *.jpg *.jpeg *.bmp *.gif)"));
+      if (file.isEmpty()) return;
+      QImage image;
+      if (!image.load(file)) {
+        QMessageBox::warning(this, QStringLiteral("Obrázek"), QStringLiteral("Soubor %1 není obrázek, který lze načíst.").arg(file));
+        return;
+      }
+      QByteArray png;
+      QBuffer buffer(&png);
+      buffer.open(QIODevice::WriteOnly);
+      image.save(&buffer, "PNG");
+      report::EmbeddedImage embedded;
+      embedded.format = report::ImageFormat::Png;
+      embedded.className = "TPNGObject";
+      embedded.data = png.toStdString();
+      change(QStringLiteral("obrázek"), [embedded](report::PictureProps& pp) { pp.image = embedded; });
+    });
+    addRow(cat, QStringLiteral("Obrázek"), load);
+    if (!pic->image.empty())
+      addCheck(cat, QStringLiteral("Picture.Keep"), QStringLiteral("Ponechat obrázek"), true, [change](bool keep) {
+        if (!keep) change(QStringLiteral("obrázek"), [](report::PictureProps& pp) { pp.image = report::EmbeddedImage{}; });
+      });
     addCheck(cat, QStringLiteral("Stretched"), QStringLiteral("Roztáhnout"), pic->stretched,
              [change](bool b) { change(QStringLiteral("roztažení"), [b](report::PictureProps& pp) { pp.stretched = b; }); });
     addCheck(cat, QStringLiteral("KeepAspectRatio"), QStringLiteral("Zachovat poměr stran"), pic->keepAspectRatio,
