@@ -88,10 +88,7 @@ std::unique_ptr<Command> pasteFragment(const report::Template& t, int page, int 
   }
   if (frag.pages.empty()) return nullptr;
   report::ReportPage& fp = frag.pages.front();
-  if (fp.objects.empty() && fp.bands.empty()) {
-    // A whole template pasted: its first page's band objects are not taken apart.
-    return nullptr;
-  }
+  if (fp.objects.empty() && fp.bands.empty()) return nullptr;  // nothing to paste
 
   std::vector<std::string> taken;
   auto seq = std::make_unique<CommandSequence>("Vložit ze schránky");
