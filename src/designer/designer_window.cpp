@@ -82,7 +82,8 @@ DesignerWindow::DesignerWindow(std::unique_ptr<Document> doc, DesignerOptions op
   // A main window inside the dialog, for its menus, tool bars and docks.
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  main_ = new QMainWindow(this, Qt::Widget);
+  main_ = new QMainWindow(this);
+  main_->setWindowFlags(Qt::Widget);  // the constructor makes every main window a window of its own
   layout->addWidget(main_);
 
   auto* central = new QWidget(main_);
