@@ -11,7 +11,7 @@
 # temporary tables and settings go to their XDG folders (see src/package/folders.h).
 include(GNUInstallDirs)
 
-install(TARGETS ventor ventorctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ventor ventorctl ventor-designer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/home/SOURCEVENTOR ${PROJECT_SOURCE_DIR}/home/brex
         DESTINATION ${CMAKE_INSTALL_DATADIR}/ventor)
 install(FILES ${PROJECT_SOURCE_DIR}/src/platform/ventor_notice.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

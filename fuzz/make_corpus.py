@@ -74,7 +74,7 @@ def seeds(target):
     elif target == "package_tables":
         for path in packages():
             yield from split_package(open(path, "rb").read())
-    elif target in ("fr3", "fill"):
+    elif target in ("fr3", "fill", "designer_paste"):
         for path in files("tests/fixtures/*.fr3", "tests/fixtures/*/*.fr3", "fixtures/fr3/*.fr3",
                           "home/SOURCEVENTOR/*.fr3"):
             yield open(path, "rb").read()

@@ -30,6 +30,12 @@
 #include "app/Form_SetVentor.h"
 #include "app/app_main.h"
 #include "app/hlavni.h"
+#include "designer/designer.h"
+#include "designer/designer_window.h"
+#include "designer/expression_editor.h"
+#include "designer/format_editor.h"
+#include "designer/standalone_data.h"
+#include "package/loader.h"
 #include "package/dm_FF_database.h"
 #include "package/folders.h"
 #include "package/globals.h"
@@ -41,6 +47,7 @@
 #include "resources/menu_file.h"
 #include "resources/message_windows.h"
 #include "util/U_Registry.h"
+#include "util/text_file.h"
 
 using namespace ventor;
 using app::TFormVentor;
@@ -75,6 +82,42 @@ void FillPackageList(TFormVentor& w) {
   }
   w.mmOpenClick();
   w.ZListBoxOpen->setCurrentRow(w.ZListBoxOpen->count() - 2);
+}
+
+// The invoice demo for the designer: its template as a file of the program folder, its tables
+// as the test data.
+struct InvoiceDemo {
+  std::string templatePath;
+  designer::StandaloneData data;
+  InvoiceDemo() {
+    const std::string package = package::Globals().packageDir + "faktura.brex";
+    const util::TextLines text = util::TextLines::Read(package);
+    std::string xml;
+    for (const std::string& line : package::ScanPackage(text.lines()).templateLines) xml += line + "\r\n";
+    templatePath = package::Globals().programDir + "faktura.fr3";
+    util::WriteFileAtomic(templatePath, xml);
+    std::string error;
+    if (!data.open(package, error)) std::fprintf(stderr, "%s\n", error.c_str());
+  }
+};
+
+void Design(TFormVentor& w) {
+  InvoiceDemo demo;
+  designer::OpenDesigner(&w, demo.templatePath, demo.data.provider());
+}
+
+// Selects the object of that name in the designer, or its band when `band` is set.
+void DesignerSelect(QWidget& w, const char* name, bool band = false) {
+  auto& window = static_cast<designer::DesignerWindow&>(w);
+  const report::Template& t = window.document().tmpl();
+  designer::Selection s;
+  for (size_t b = 0; b < t.pages[0].bands.size(); ++b) {
+    if (band && t.pages[0].bands[b].name == name) s.band = static_cast<int>(b);
+    for (size_t i = 0; i < t.pages[0].bands[b].objects.size(); ++i)
+      if (!band && t.pages[0].bands[b].objects[i].name == name) s.objects = {{0, static_cast<int>(b), static_cast<int>(i)}};
+  }
+  window.document().select(s);
+  window.syncViews();
 }
 
 const Shot kShots[] = {
@@ -131,6 +174,28 @@ const Shot kShots[] = {
        int value = 0;
        std::string chosen;
        resources::ShowMenu(0, 0, "", m.caption, m.items, value, chosen);
+     }},
+    {"designer", {}, Design, [](QWidget& w) { DesignerSelect(w, "Mn"); }},
+    {"designer-band", {}, Design, [](QWidget& w) { DesignerSelect(w, "DetailData1", true); }},
+    {"designer-check", {}, Design,
+     [](QWidget& w) {
+       auto& window = static_cast<designer::DesignerWindow&>(w);
+       window.runCheck();
+       DesignerSelect(w, "Udaje2");
+     }},
+    {"designer-expression", {},
+     [](TFormVentor& w) {
+       InvoiceDemo demo;
+       const report::Template t = report::readTemplateFile(demo.templatePath);
+       const designer::DataCatalog catalog = designer::DataCatalog::build(t, demo.data.provider());
+       designer::ExpressionEditor editor(t, catalog, true, &w);
+       editor.setText(QString::fromStdString(t.pages[0].bands[1].objects[4].memo()->text));
+       editor.exec();
+     }},
+    {"designer-format", {},
+     [](TFormVentor& w) {
+       designer::FormatEditor editor({report::FormatKind::Numeric, "%2.2m", ",", ""}, &w);
+       editor.exec();
      }},
 };
 

@@ -653,6 +653,19 @@ void layoutObjects(std::vector<CompiledView>& objects, double width, double heig
   finishLayout(objects, height);
 }
 
+void layoutAsDesigned(std::vector<CompiledView>& objects, ObjectHost& host) {
+  for (CompiledView& c : objects) {
+    resetObject(c);
+    c.inst.visible = true;
+    layoutObject(c, host, 0);
+    ObjectInstance& I = c.inst;
+    I.x = c.left;
+    I.y = c.top;
+    I.w = c.width;
+    I.h = c.height;
+  }
+}
+
 namespace {
 
 RectF boxOf(const ObjectInstance& I, float x, float y) {

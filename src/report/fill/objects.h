@@ -181,6 +181,10 @@ double layoutBand(CompiledBand& band, ObjectHost& host, uint64_t epoch);
 // Lays out objects placed on a page (or an overlay) with no band around them.
 void layoutObjects(std::vector<CompiledView>& objects, double width, double height, ObjectHost& host, uint64_t epoch);
 
+// Lays out objects as a template designer shows them: each at its designed place and size,
+// hidden ones too, with its content measured in that box; nothing stretches, shifts or aligns.
+void layoutAsDesigned(std::vector<CompiledView>& objects, ObjectHost& host);
+
 // Draws the laid-out instance with its top-left corner at (x, y) on the sheet. Its texts
 // carry the band number nextBand (a subreport's band instances the following ones);
 // nextBand is moved past the numbers used.

@@ -12,19 +12,7 @@
 
 namespace ventor::report::fr3 {
 
-namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Values as text
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
-// A number with a decimal point or comma; blanks are ignored.
+// Numbers as the format writes them (declared in properties.h).
 std::optional<double> parseNumber(std::string_view s) {
   std::string t;
   for (char c : s) {
@@ -43,6 +31,18 @@ std::string formatNumber(double v) {
   char buf[32];
   auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, p) : std::string("0");
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Values as text
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
 }
 
 // Decimal, or hexadecimal after '$'.

@@ -90,5 +90,8 @@ inline constexpr std::string_view kName = "Name";
 
 // A boolean as the format writes it ("True", "False"; also 1 and 0, in any case).
 std::optional<bool> parseBool(std::string_view text);
+// A number with a decimal point or comma (blanks ignored), and the shortest text of one.
+std::optional<double> parseNumber(std::string_view text);
+std::string formatNumber(double v);
 
 }  // namespace ventor::report::fr3
