@@ -30,7 +30,9 @@
 #include "app/Form_SetVentor.h"
 #include "app/app_main.h"
 #include "app/hlavni.h"
+#include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
+#include "package/dm_fr.h"
 #include "package/folders.h"
 #include "package/globals.h"
 #include "platform/locale.h"
@@ -75,6 +77,15 @@ void FillPackageList(TFormVentor& w) {
   }
   w.mmOpenClick();
   w.ZListBoxOpen->setCurrentRow(w.ZListBoxOpen->count() - 2);
+}
+
+// The author's catalogue of the shipped home open on the author page, its second definition chosen.
+void OpenAuthorCatalogue(TFormVentor& w) {
+  w.Catalogue.CatalogueDir = "fr3_DAVoda";
+  authoring::AuthorWindow& author = w;
+  author.SetCatalogueCaption("DAVoda");
+  author.LoadCatalogue(false);
+  w.lbMenu->setCurrentRow(1);
 }
 
 const Shot kShots[] = {
@@ -124,6 +135,10 @@ const Shot kShots[] = {
        resources::ShowMess2("Vytvoření náhledu", 100, 40);
        for (int i = 0; i < 62; ++i) resources::StepMess();
      }},
+    {"author-catalogue", {"/MOJE"}, {}, {}, OpenAuthorCatalogue},
+    {"author-catalogue-menu", {"/MOJE"}, [](TFormVentor& w) { w.mmOpenfr3Click(); }},
+    {"author-definition-editor", {"/MOJE"}, [](TFormVentor& w) { w.mmEditClick(); }, {}, OpenAuthorCatalogue},
+    {"author-designer-standin", {"/MOJE"}, [](TFormVentor& w) { w.sbDesignClick(); }, {}, OpenAuthorCatalogue},
     {"menu", {},
      [](TFormVentor&) {
        const resources::MenuSection m =
@@ -189,10 +204,16 @@ int main(int argc, char** argv) {
   for (const Shot& shot : kShots) {
     package::Globals() = package::ProgramState();
     package::TdmFFdatabase database;
+    package::TdmFF pool{database};
+    package::TdmFR fr;
+    package::HeadlessPreviewPresenter preview;
     app::StartContext context;
     context.layout = package::FolderLayoutFor(package::ResolveProgramDir(home.toStdString()));
     context.arguments = shot.arguments;
     context.database = &database;
+    context.pool = &pool;
+    context.fr = &fr;
+    context.preview = &preview;
     auto window = std::make_unique<TFormVentor>(context);
     app::TFormAbout about(window.get());
     app::TFormSetVentor settings(window.get());
