@@ -77,6 +77,9 @@ def seeds(target):
         for path in files("tests/fixtures/*.fr3", "tests/fixtures/*/*.fr3", "fixtures/fr3/*.fr3",
                           "home/SOURCEVENTOR/*.fr3"):
             yield open(path, "rb").read()
+    elif target == "catalogue":
+        for path in files("home/fr3_*/*.dta", "home/zdroj/*/*.dta"):
+            yield open(path, "rb").read()
     elif target in ("package", "package_scan"):
         for path in packages():
             yield open(path, "rb").read()
