@@ -13,6 +13,8 @@
 #include "authoring/line_file.h"
 #include "authoring/source_data.h"
 #include "fuzz_support.h"
+#include "util/U_String.h"
+#include "util/text_file.h"
 
 using namespace ventor;
 using namespace ventor::authoring;
