@@ -977,6 +977,8 @@ void TFormVentor::EditCatalogue(int mode) {
   const int index = editMode == authoring::EditMode::New ? -1 : lbMenu->currentRow();
   if (editMode != authoring::EditMode::New && index < 0) return;
   if (authoring::EditDefinition(*FormData, *this, Catalogue, editMode, index)) LoadCatalogue(true);
+  // Another program changed the catalogue: the list shows what the file holds now.
+  else if (authoring::CatalogueChanged(Catalogue)) LoadCatalogue(false);
 }
 
 void TFormVentor::bExOpenFileKeyUp() { notices_.bExOpenFileKeyUp(); }

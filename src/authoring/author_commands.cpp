@@ -114,6 +114,7 @@ std::string TemplateRefused(const package::TSelArray& d) {
 
 // The save values of a catalogue: ini.dta read; nothing when the catalogue has none.
 std::optional<SaveDefaults> ReadDefaults(const CatalogueState& s) {
+  if (s.CatalogueDir.empty()) return std::nullopt;
   const std::string file = CatalogueFolder(package::Globals().programDir, s.CatalogueDir) + kSaveDefaultsFile;
   if (!util::FileExists(file)) return std::nullopt;
   try {
@@ -255,6 +256,11 @@ bool LoadCatalogue(AuthorWindow& w, CatalogueState& s, bool selectLast) {
   for (const package::TSelArray& d : s.definitions) rows.push_back(util::Cp1250ToUtf8(CatalogueRow(d)));
   w.ShowCatalogueList(rows, CatalogueSelection(old, s, static_cast<int>(rows.size()), selectLast));
   return true;
+}
+
+bool CatalogueChanged(const CatalogueState& s) {
+  return !s.CatalogueDir.empty() &&
+         !(StampOf(CatalogueFolder(package::Globals().programDir, s.CatalogueDir) + kCatalogueFile) == s.stamp);
 }
 
 const package::TSelArray* SelectedDefinition(const AuthorWindow& w, const CatalogueState& s) {

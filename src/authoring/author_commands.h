@@ -103,6 +103,8 @@ int CatalogueSelection(int old, const CatalogueState& s, int count, bool selectL
 // Reads the open catalogue's select.dta into the definitions and the list. False (nothing
 // changed) when the file does not exist or cannot be read.
 bool LoadCatalogue(AuthorWindow& w, CatalogueState& s, bool selectLast);
+// True when the open catalogue's file is no longer what LoadCatalogue read.
+bool CatalogueChanged(const CatalogueState& s);
 // The definition at the selected row; null when none is selected.
 const package::TSelArray* SelectedDefinition(const AuthorWindow& w, const CatalogueState& s);
 

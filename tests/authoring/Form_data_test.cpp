@@ -165,7 +165,9 @@ TEST_F(FormData, NewEditAndCopyWriteTheCatalogue) {
 
 TEST_F(FormData, AnEditOfACatalogueAnotherProgramChangedIsNotWritten) {
   Load("##[A]\r\n[FR3]a.fr3\r\n");
+  EXPECT_FALSE(CatalogueChanged(state_));
   home_.Write("fr3_A/select.dta", "##[B]\r\n[FR3]b.fr3\r\n\r\n##[A]\r\n[FR3]a.fr3\r\n");
+  EXPECT_TRUE(CatalogueChanged(state_));
   test::WhenModal([this](QWidget*) {
     form_.leFR3->setText(QStringLiteral("nova.fr3"));
     QTest::mouseClick(form_.ZColButtonOK, Qt::LeftButton);
