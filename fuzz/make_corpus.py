@@ -86,6 +86,9 @@ def seeds(target):
                 continue
             if text:
                 yield text.encode("utf-8")
+    elif target == "catalogue":
+        for path in files("home/fr3_*/*.dta", "home/zdroj/*/*.dta"):
+            yield open(path, "rb").read()
     elif target in ("package", "package_scan"):
         for path in packages():
             yield open(path, "rb").read()

@@ -20,6 +20,7 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
@@ -34,6 +35,9 @@
 #include "app/jobs.h"
 #include "app/tab_column_delegate.h"
 #include "app/web_links.h"
+#include "authoring/Form_data.h"
+#include "authoring/catalogue.h"
+#include "designer/designer.h"
 #include "controls/colors.h"
 #include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
@@ -67,8 +71,10 @@ constexpr controls::TColor kListColor = 0xCCFFFF;
 // current jobs: the light blue of an active window's caption gradient.
 const QColor kPackageListColor(242, 176, 21);
 const QColor kJobListColor(185, 209, 234);
-// Where the date column of the package list stands, in dialog units.
+// Where the date column of the package list stands, in dialog units; the template's column
+// of the author's catalogue list.
 constexpr int kDateTabStop = 250;
+constexpr int kTemplateTabStop = 215;
 // How often the progress bar of a listing is brought up to date, in milliseconds.
 constexpr int kProgressTick = 30;
 
@@ -165,6 +171,7 @@ TFormVentor::TFormVentor(StartContext context, QWidget* parent)
   setMaximumSize(kDesignedWidth, kMaxHeight);
   resize(kDesignedWidth, kDesignedHeight);
   qApp->installEventFilter(this);  // the window sees every key first
+  FormData = new authoring::TFormData(this);
   FormCreate();
 }
 
@@ -325,6 +332,7 @@ QWidget* TFormVentor::BuildPrivatePage() {
   PanelFiles = CaptionedPanel("PanelFiles", "Nabídka souborů", LabelPanelFiles, files);
   lbMenu = new QListWidget;
   lbMenu->setObjectName(QStringLiteral("lbMenu"));
+  lbMenu->setItemDelegate(new TabColumnDelegate(kTemplateTabStop, lbMenu));
   // lbMenuClick shows the chosen definition, lbMenuDblClick designs it.
   connect(lbMenu, &QListWidget::currentRowChanged, this, [this] { ShowDefinition(false); });
   connect(lbMenu, &QListWidget::itemDoubleClicked, this, &TFormVentor::mmDesignClick, Qt::QueuedConnection);
@@ -586,8 +594,7 @@ void TFormVentor::mmCreateClick() {
   ApplyMode(true);
   int i = 0;
   for (QLabel* l : {LabelTable, LabelMaster, LabelSave, LabelFileSize, LabelNote}) l->setText(kept[i++]);
-  if (LoadCatalogue(false))
-    for (QAction* a : {mmNew, mmCopy, mmEdit}) a->setEnabled(true);
+  LoadCatalogue(false);
 }
 
 void TFormVentor::mmShowClick() {
@@ -598,10 +605,10 @@ void TFormVentor::mmShowClick() {
   ApplyMode(false);
 }
 
-bool TFormVentor::LoadCatalogue(bool /*selectLast*/) {
-  // The author's catalogue of report definitions comes with the definition editor; until
-  // then there is no catalogue to load and the catalogue commands stay disabled.
-  return false;
+bool TFormVentor::LoadCatalogue(bool selectLast) {
+  if (!authoring::LoadCatalogue(*this, Catalogue, selectLast)) return false;
+  for (QAction* a : {mmNew, mmCopy, mmEdit}) a->setEnabled(true);
+  return true;
 }
 
 // The lists of the user page.
@@ -789,7 +796,8 @@ void TFormVentor::mmSeznamDeleteClick() {
   std::string returnText;
   // The author's catalogue choice names the button to focus first, as in the catalogue menu.
   const int button = resources::ShowMenu(x() + 102, y() + 50 + util::CaptionHeight(),
-                                         std::string("\x01\x02\x0E") + std::to_string(CatalogueChoice), menu.caption,
+                                         std::string("\x01\x02\x0E") + std::to_string(Catalogue.CatalogueChoice),
+                                         menu.caption,
                                          menu.items, value, returnText);
   if (button < 0 || value == kDeleteNothing) return;
   if (resources::ShowMessageKey("DeleteFileDateAsk", {DeleteChoiceWords(menu.items, button, returnText)}, okCancel) !=
@@ -819,32 +827,18 @@ void TFormVentor::RefillAfterDelete(int row) {
   SelectRow(ZListBoxOpen, row);
 }
 
-void TFormVentor::ShowDefinition(bool prepare) {
-  const int row = lbMenu->currentRow();
-  package::ProgramState& g = package::Globals();
-  if (row < 0 || row >= static_cast<int>(g.selArray.size())) return;
-  const package::TSelArray d = g.selArray[static_cast<size_t>(row)];
-  const std::string templatePath = CatalogueDir.empty() ? std::string() : g.programDir + CatalogueDir + "/" + d.fr3;
+authoring::Preparation TFormVentor::ShowDefinition(bool prepare) {
+  authoring::Preparation prepared;
+  const package::TSelArray* d = authoring::SelectedDefinition(*this, Catalogue);
+  if (!d) return prepared;
+  const package::ProgramState& g = package::Globals();
+  const std::optional<std::string> templatePath =
+      authoring::TemplatePath(authoring::CatalogueFolder(g.programDir, Catalogue.CatalogueDir), d->fr3);
   const DefinitionLabels labels =
-      DefinitionDisplay(d, prepare, templatePath.empty() ? 0 : util::GetFileSizeBytes(templatePath));
+      DefinitionDisplay(*d, prepare, templatePath ? util::GetFileSizeBytes(*templatePath) : 0);
   if (loader_) {
     loader_->pool.ResetDatasets();
-    if (prepare) {
-      std::string tables = util::LowerCaseCp1250(d.tableNames);
-      if (tables.empty() || tables.back() != ',') tables += ',';
-      while (!tables.empty())
-        if (const std::string name = util::CutToken(tables, ","); !name.empty()) loader_->pool.AssignDataset(name);
-      for (const package::PackageLink& link : package::ParseLinks(util::LowerCaseCp1250(d.master)))
-        loader_->pool.LinkMasterDetail(link.master, link.detail, link.indexFieldNames, link.masterFields);
-      if (!templatePath.empty()) {
-        try {
-          loader_->fr.LoadFromFile(templatePath);
-        } catch (const std::exception& e) {
-          resources::CurrentMessagePresenter().ShowBox(
-              kProgramCaption, "Šablonu " + templatePath + " nelze načíst: " + e.what(), resources::MB_ICONWARNING);
-        }
-      }
-    }
+    if (prepare) prepared = authoring::PrepareDefinition(*loader_, *d, templatePath);
   }
   UpdateCaption();
   LabelTable->setText(Q(labels.table));
@@ -854,9 +848,42 @@ void TFormVentor::ShowDefinition(bool prepare) {
   LabelSave->setText(Q(labels.save));
   LabelFileSize->setText(Q(labels.fileSize));
   LabelNote->setText(Q(labels.note));
-  CatalogueChoice = row;
+  Catalogue.positions[Catalogue.CatalogueChoice] = lbMenu->currentRow();
   if (loader_) loader_->pool.OpenDatasets(false);
   SetHourglass(false);
+  return prepared;
+}
+
+int TFormVentor::SelectedDefinition() const { return lbMenu->currentRow(); }
+
+void TFormVentor::ShowCatalogueList(const std::vector<std::string>& rows, int select) {
+  {
+    // The rows come in whole before one is chosen: the remembered row stays as it was.
+    const QSignalBlocker quiet(lbMenu);
+    lbMenu->clear();
+    QStringList texts;
+    for (const std::string& row : rows) texts.append(Q(row));
+    lbMenu->addItems(texts);
+    SelectRow(lbMenu, select);
+  }
+  ShowDefinition(false);
+}
+
+void TFormVentor::SetCatalogueCaption(const std::string& caption) { LabelPanelFiles->setText(Q(caption)); }
+
+int TFormVentor::ShowCatalogueMenu(const std::string& options, const std::string& caption, const std::string& items,
+                                   int& value) {
+  util::AllowNegativePlacement = true;
+  std::string returnText;
+  return resources::ShowMenu(x() + 102, y() + 50 + util::CaptionHeight(), options, caption, items, value,
+                             returnText);
+}
+
+bool TFormVentor::JobPending() const { return Jobs().JobPending; }
+void TFormVentor::SetDesignerOpen(bool open) { Jobs().DesignerOpen = open; }
+
+bool TFormVentor::OpenDesigner(const std::string& templatePath, report::DataSetProvider* data) {
+  return designer::OpenDesigner(this, templatePath, data);
 }
 
 bool TFormVentor::eventFilter(QObject* watched, QEvent* event) {
@@ -922,25 +949,37 @@ void TFormVentor::NotAvailable(const std::string& command) {
                                                resources::MB_ICONWARNING);
 }
 
-void TFormVentor::mmOpenfr3Click() { NotAvailable("Open fr3"); }
+void TFormVentor::mmOpenfr3Click() { authoring::OpenCatalogue(*this, Catalogue); }
 void TFormVentor::sbOpenFr3Click() { mmOpenfr3Click(); }
 void TFormVentor::mmOpenbrexClick() { NotAvailable("Open brex"); }
-void TFormVentor::mmDesignClick() { NotAvailable("Design"); }
-void TFormVentor::sbDesignClick() { mmDesignClick(); }
-void TFormVentor::mmPreviewClick() { NotAvailable("Preview"); }
-void TFormVentor::sbPreviewClick() { mmPreviewClick(); }
+void TFormVentor::mmDesignClick() {
+  sbDesignClick();
+  ShowDefinition(false);
+}
+void TFormVentor::sbDesignClick() { authoring::AuthorDesign(*this, Catalogue); }
+void TFormVentor::mmPreviewClick() { sbPreviewClick(); }
+void TFormVentor::sbPreviewClick() { authoring::AuthorPreview(*this, Catalogue); }
 void TFormVentor::sbOpenClick() { mmOpenClick(); }
 void TFormVentor::sbAktuaneClick() { mmAktualneClick(); }
 void TFormVentor::mmViewClick() { OpenSelected(); }
 void TFormVentor::sbViewClick() { mmViewClick(); }
-void TFormVentor::mmSaveClick() { NotAvailable("Save to source data"); }
-void TFormVentor::mmAllSaveClick() { NotAvailable("Save all to source data"); }
+void TFormVentor::mmSaveClick() { authoring::SaveSelected(*this, Catalogue); }
+void TFormVentor::mmAllSaveClick() { authoring::SaveAll(*this, Catalogue); }
 void TFormVentor::mailPDFClick() { NotAvailable("Odeslat ve formátu PDF"); }
 void TFormVentor::mailBREXClick() { NotAvailable("Odeslat ve formátu BREX"); }
 void TFormVentor::mmUpgradeWebClick() { NotAvailable("Aktualizace programu"); }
-void TFormVentor::mmNewClick() { NotAvailable("New report"); }
-void TFormVentor::mmCopyClick() { NotAvailable("Copy report"); }
-void TFormVentor::mmEditClick() { NotAvailable("Edit report"); }
+void TFormVentor::mmNewClick() { EditCatalogue(1); }
+void TFormVentor::mmCopyClick() { EditCatalogue(3); }
+void TFormVentor::mmEditClick() { EditCatalogue(2); }
+
+void TFormVentor::EditCatalogue(int mode) {
+  const auto editMode = static_cast<authoring::EditMode>(mode);
+  const int index = editMode == authoring::EditMode::New ? -1 : lbMenu->currentRow();
+  if (editMode != authoring::EditMode::New && index < 0) return;
+  if (authoring::EditDefinition(*FormData, *this, Catalogue, editMode, index)) LoadCatalogue(true);
+  // Another program changed the catalogue: the list shows what the file holds now.
+  else if (authoring::CatalogueChanged(Catalogue)) LoadCatalogue(false);
+}
 
 void TFormVentor::bExOpenFileKeyUp() { notices_.bExOpenFileKeyUp(); }
 

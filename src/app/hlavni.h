@@ -5,9 +5,10 @@
 // The logic that needs no window (the command line, the caption, the mode table, the stored
 // place, the install-path check) lives in startup.h; the window shows what it decides.
 // The lists of the user page (package_list.h) and the removal of old packages
-// (delete_packages.h) have their logic outside the window too. Commands whose work later
-// parts of the program carry out (the author's catalogue and designer, e-mail, the web tool)
-// are wired to their named handlers, which say in a box that the command is not available yet.
+// (delete_packages.h) have their logic outside the window too, and so have the author's
+// commands (authoring/author_commands.h), which the window carries out as an AuthorWindow.
+// Commands whose work later parts of the program carry out (e-mail, the web tool) are wired
+// to their named handlers, which say in a box that the command is not available yet.
 #pragma once
 
 #include <QMainWindow>
@@ -20,6 +21,7 @@
 #include "app/package_list.h"
 #include "app/job_notices.h"
 #include "app/startup.h"
+#include "authoring/author_commands.h"
 #include "controls/Z_Box.h"
 #include "package/folders.h"
 #include "package/loader.h"
@@ -42,6 +44,10 @@ class TdmFF;
 class TdmFFdatabase;
 class TdmFR;
 class PreviewPresenter;
+}
+
+namespace ventor::authoring {
+class TFormData;
 }
 
 namespace ventor::app {
@@ -70,7 +76,10 @@ struct StartContext {
   int screenDpi = 0;
 };
 
-class TFormVentor : public QMainWindow, public package::LoaderHost, public NoticeWindow {
+class TFormVentor : public QMainWindow,
+                    public package::LoaderHost,
+                    public NoticeWindow,
+                    public authoring::AuthorWindow {
   Q_OBJECT
 
  public:
@@ -111,11 +120,25 @@ class TFormVentor : public QMainWindow, public package::LoaderHost, public Notic
   // 3, 7, 14 days); read at start, stored as soon as they change.
   int ViewSeznam = 0;
   int ViewSeznamDate = 0;
-  // The folder of the author's open catalogue below the program folder; empty while none is open.
-  std::string CatalogueDir;
-  // The row of the author's catalogue list shown last; the deletion menu focuses the button of
-  // that number first, as the catalogue menu does.
-  int CatalogueChoice = 0;
+  // The author's open catalogue (CatalogueDir), the catalogue menu's item chosen last
+  // (CatalogueChoice; the deletion menu focuses the button of that number first, as the
+  // catalogue menu does) and the remembered rows of the catalogues.
+  authoring::CatalogueState Catalogue;
+  // The definition editor, created with the window.
+  authoring::TFormData* FormData;
+
+  // AuthorWindow.
+  int SelectedDefinition() const override;
+  void ShowCatalogueList(const std::vector<std::string>& rows, int select) override;
+  void SetCatalogueCaption(const std::string& caption) override;
+  // The selected definition of the author's catalogue list on the labels; with prepare, its
+  // tables and template set up for the author's preview and design.
+  authoring::Preparation ShowDefinition(bool prepare) override;
+  int ShowCatalogueMenu(const std::string& options, const std::string& caption, const std::string& items,
+                        int& value) override;
+  bool JobPending() const override;
+  void SetDesignerOpen(bool open) override;
+  bool OpenDesigner(const std::string& templatePath, report::DataSetProvider* data) override;
 
   // The menu.
   QMenu *mmSoubor, *mmSendEmail, *mmInternet, *mmPrivate, *mmNastaveni, *mmSeznamTyp, *mmSeznamDate, *mmHelp;
@@ -191,9 +214,6 @@ class TFormVentor : public QMainWindow, public package::LoaderHost, public Notic
   void OpenSelected();
   // The captions and check marks of the filter items.
   void FillListMenus();
-  // The selected definition of the author's catalogue list on the labels; with prepare, its
-  // tables and template set up for the author's preview.
-  void ShowDefinition(bool prepare);
   // The deferred opening of announced jobs.
   void bExOpenFileKeyUp();
   // Packages named on the command line or opened from the file manager.
@@ -220,7 +240,7 @@ class TFormVentor : public QMainWindow, public package::LoaderHost, public Notic
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void NotAvailable(const std::string& command);
   void OpenAddress(const std::string& url);
-  bool LoadCatalogue(bool selectLast);
+  bool LoadCatalogue(bool selectLast) override;
   // The caption of the package list with its colour, or of the list of current jobs.
   void ShowListCaption(const std::string& caption, const QColor& color);
   // The package list read again after a removal, with the row at the removed one's place.
@@ -236,6 +256,8 @@ class TFormVentor : public QMainWindow, public package::LoaderHost, public Notic
   void PostOpening() override;
   void OpenDocument(const std::string& path) override;
   void HaltProgram() override;
+  // The catalogue commands, after the editor wrote the catalogue: the list read again.
+  void EditCatalogue(int mode);
   package::ConversionView& ConversionPanel() override { return *conversionView_; }
 
   StartContext context_;

@@ -114,6 +114,15 @@ void TdmFR::ShowPreview(report::DataSetProvider& data, const report::FillOptions
   WritePreviewPlace();
 }
 
+void TdmFR::ShowUserPreview(report::DataSetProvider& data, const report::FillOptions& options,
+                            PreviewPresenter& presenter) {
+  frxPDFExport1.showDialog = true;
+  ApplySystemPdfSettings();
+  frxPDFExport1.ownerPassword.clear();
+  frxPDFExport1.userPassword.clear();
+  ShowPreview(data, options, presenter);
+}
+
 report::PdfOptions TdmFR::PdfOptions() const {
   const PdfExportSettings& s = frxPDFExport1;
   report::PdfOptions o;

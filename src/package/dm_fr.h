@@ -183,6 +183,9 @@ class TdmFR {
   // The preview: ApplyPreviewSettings, ReadPreviewPlace, prepare, show the prepared report
   // modally, WritePreviewPlace.
   void ShowPreview(report::DataSetProvider& data, const report::FillOptions& options, PreviewPresenter& presenter);
+  // The preview a user asked for: an export started in it asks for its file and never takes
+  // the passwords of a conversion before it; then ShowPreview.
+  void ShowUserPreview(report::DataSetProvider& data, const report::FillOptions& options, PreviewPresenter& presenter);
 
   // Exports the prepared report through the filter of the format, with that filter's
   // settings; the file appears under its name only when complete. Throws on failure.

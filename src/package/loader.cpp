@@ -269,11 +269,7 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
         ctx.fr.ExportPrepared(target.format, pdf.fileName);
       }
     } else if (type == kLoadPreview) {
-      pdf.showDialog = true;
-      ctx.fr.ApplySystemPdfSettings();
-      pdf.ownerPassword.clear();
-      pdf.userPassword.clear();
-      ctx.fr.ShowPreview(ctx.pool, fill, ctx.preview);
+      ctx.fr.ShowUserPreview(ctx.pool, fill, ctx.preview);
     }
 
     ctx.pool.OpenDatasets(false);

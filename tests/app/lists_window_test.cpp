@@ -419,11 +419,12 @@ TEST_F(Lists, ShowDefinitionOnTheAuthorPage) {
   d.saveName = "Faktura";
   d.note = "Pozn\xE1mka";
   d.fr3 = "faktura.fr3";
-  package::Globals().selArray = {package::TSelArray(), d};
+  w->Catalogue.definitions = {package::TSelArray(), d};
   w->lbMenu->addItems({QStringLiteral("první"), QStringLiteral("faktura")});
   w->ShowDefinition(false);  // nothing selected: nothing shown
   EXPECT_EQ(w->LabelSave->text().toStdString(), "");
-  w->CatalogueDir = "fr3_DAVoda";
+  w->Catalogue.CatalogueDir = "fr3_DAVoda";
+  w->Catalogue.CatalogueChoice = 3;
   w->lbMenu->setCurrentRow(1);  // choosing a definition shows it
   EXPECT_EQ(w->LabelTable->text().toStdString(), std::string(65, 'T') + ", A, " + " ...>");
   EXPECT_EQ(w->LabelTable->toolTip().toStdString(), std::string(65, 'T') + ", A, B");
@@ -432,17 +433,19 @@ TEST_F(Lists, ShowDefinitionOnTheAuthorPage) {
   EXPECT_EQ(w->LabelSave->text().toStdString(), "Faktura");
   EXPECT_EQ(w->LabelNote->text().toStdString(), "Poznámka");
   EXPECT_EQ(w->LabelFileSize->text().toStdString(), "12\u00A0345 Byte");
-  EXPECT_EQ(w->CatalogueChoice, 1);
+  EXPECT_EQ(w->Catalogue.positions.at(3), 1);  // remembered for the catalogue chosen
   EXPECT_TRUE(messages_.boxes.empty());
-  // Prepared: the names in lower case; the damaged template reported.
-  w->ShowDefinition(true);
+  // Prepared: the names in lower case; what is wrong with the template told to the caller.
+  const ventor::authoring::Preparation damaged = w->ShowDefinition(true);
   EXPECT_EQ(w->LabelMaster->text().toStdString(), "hlavicka, polozky, idh, id");
-  ASSERT_EQ(messages_.boxes.size(), 1u);
-  EXPECT_NE(LastBox().find("faktura.fr3"), std::string::npos) << LastBox();
-  // A sound template is loaded without a word.
+  EXPECT_FALSE(damaged.templateLoaded);
+  EXPECT_NE(damaged.templateError.find("faktura.fr3"), std::string::npos) << damaged.templateError;
+  // A sound template is loaded.
   ventor::util::WriteFileAtomic(home_ / "fr3_DAVoda/faktura.fr3", TempDir::Read(kShipped + "none.fr3"));
-  w->ShowDefinition(true);
-  EXPECT_EQ(messages_.boxes.size(), 1u) << LastBox();
+  const ventor::authoring::Preparation sound = w->ShowDefinition(true);
+  EXPECT_TRUE(sound.templateLoaded);
+  EXPECT_TRUE(sound.templateError.empty());
+  EXPECT_TRUE(messages_.boxes.empty());
 }
 
 }  // namespace

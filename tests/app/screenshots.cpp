@@ -36,7 +36,9 @@
 #include "designer/format_editor.h"
 #include "designer/standalone_data.h"
 #include "package/loader.h"
+#include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
+#include "package/dm_fr.h"
 #include "package/folders.h"
 #include "package/globals.h"
 #include "platform/locale.h"
@@ -120,6 +122,15 @@ void DesignerSelect(QWidget& w, const char* name, bool band = false) {
   window.syncViews();
 }
 
+// The author's catalogue of the shipped home open on the author page, its second definition chosen.
+void OpenAuthorCatalogue(TFormVentor& w) {
+  w.Catalogue.CatalogueDir = "fr3_DAVoda";
+  authoring::AuthorWindow& author = w;
+  author.SetCatalogueCaption("DAVoda");
+  author.LoadCatalogue(false);
+  w.lbMenu->setCurrentRow(1);
+}
+
 const Shot kShots[] = {
     {"main-user", {}, {}},
     {"main-author", {"/MOJE"}, {}},
@@ -167,6 +178,10 @@ const Shot kShots[] = {
        resources::ShowMess2("Vytvoření náhledu", 100, 40);
        for (int i = 0; i < 62; ++i) resources::StepMess();
      }},
+    {"author-catalogue", {"/MOJE"}, {}, {}, OpenAuthorCatalogue},
+    {"author-catalogue-menu", {"/MOJE"}, [](TFormVentor& w) { w.mmOpenfr3Click(); }},
+    {"author-definition-editor", {"/MOJE"}, [](TFormVentor& w) { w.mmEditClick(); }, {}, OpenAuthorCatalogue},
+    {"author-designer", {"/MOJE"}, [](TFormVentor& w) { w.sbDesignClick(); }, {}, OpenAuthorCatalogue},
     {"menu", {},
      [](TFormVentor&) {
        const resources::MenuSection m =
@@ -254,10 +269,16 @@ int main(int argc, char** argv) {
   for (const Shot& shot : kShots) {
     package::Globals() = package::ProgramState();
     package::TdmFFdatabase database;
+    package::TdmFF pool{database};
+    package::TdmFR fr;
+    package::HeadlessPreviewPresenter preview;
     app::StartContext context;
     context.layout = package::FolderLayoutFor(package::ResolveProgramDir(home.toStdString()));
     context.arguments = shot.arguments;
     context.database = &database;
+    context.pool = &pool;
+    context.fr = &fr;
+    context.preview = &preview;
     auto window = std::make_unique<TFormVentor>(context);
     app::TFormAbout about(window.get());
     app::TFormSetVentor settings(window.get());

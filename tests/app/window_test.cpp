@@ -145,9 +145,7 @@ TEST_F(Window, ModeCommandsSwitchPagesAndMenus) {
 TEST_F(Window, EveryCommandOfLaterPartsSaysItIsNotAvailable) {
   auto w = Start({"/MOJE"});
   const std::pair<QAction*, const char*> author[] = {
-      {w->mmOpenfr3, "Open fr3"},     {w->mmOpenbrex, "Open brex"},
-      {w->mmDesign, "Design"},        {w->mmPreview, "Preview"},
-      {w->mmSave, "Save to source data"}, {w->mmAllSave, "Save all to source data"},
+      {w->mmOpenbrex, "Open brex"},
       {w->mailPDF, "Odeslat ve formátu PDF"}, {w->mailBREX, "Odeslat ve formátu BREX"},
       {w->mmUpgradeWeb, "Aktualizace programu"},
   };
@@ -155,22 +153,9 @@ TEST_F(Window, EveryCommandOfLaterPartsSaysItIsNotAvailable) {
     Trigger(action);
     EXPECT_EQ(LastBox(), NotAvailableText(command)) << action->objectName().toStdString();
   }
-  const std::pair<QToolButton*, const char*> authorButtons[] = {
-      {w->sbOpenFr3, "Open fr3"}, {w->sbDesign, "Design"}, {w->sbPreview, "Preview"}, {w->sbSave, "Save to source data"}};
-  for (const auto& [button, command] : authorButtons) {
-    QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(LastBox(), NotAvailableText(command)) << button->objectName().toStdString();
-  }
   Trigger(w->mmShow);
   QTest::mouseClick(w->sbMail, Qt::LeftButton);
   EXPECT_EQ(LastBox(), NotAvailableText("Odeslat ve formátu PDF"));
-  // Enabled by the part that carries them out: the catalogue's items.
-  for (QAction* a : {w->mmNew, w->mmCopy, w->mmEdit}) {
-    a->setEnabled(true);
-    const size_t before = messages_.boxes.size();
-    Trigger(a);
-    EXPECT_EQ(messages_.boxes.size(), before + 1) << a->objectName().toStdString();
-  }
   for (const auto& box : messages_.boxes) {
     EXPECT_EQ(box.caption, kProgramCaption);
     EXPECT_EQ(box.flags, ventor::resources::MB_ICONWARNING);
@@ -203,14 +188,17 @@ TEST_F(Window, EnterOpensTheSelectedEntryOrPreviewsOrDesigns) {
   EXPECT_TRUE(messages_.boxes.empty()) << LastBox();
   w.reset();
   messages_.boxes.clear();
+  // With no definition chosen both commands say so.
   auto a = Start({"/MOJE"});
   a->lbMenu->setFocus();
   QTest::keyClick(a->lbMenu, Qt::Key_Return, Qt::ControlModifier);
   QCoreApplication::processEvents();
-  EXPECT_EQ(LastBox(), NotAvailableText("Design"));
+  ASSERT_EQ(messages_.boxes.size(), 1u);
+  EXPECT_EQ(messages_.boxes.back().caption, "Není vybrána sestava");
   QTest::keyClick(a->lbMenu, Qt::Key_Return);
   QCoreApplication::processEvents();
-  EXPECT_EQ(LastBox(), NotAvailableText("Preview"));
+  EXPECT_EQ(messages_.boxes.size(), 2u);
+  EXPECT_EQ(messages_.boxes.back().caption, "Není vybrána sestava");
   const size_t before = messages_.boxes.size();
   QTest::keyClick(a->lbMenu, Qt::Key_Return, Qt::ShiftModifier);
   QCoreApplication::processEvents();
