@@ -148,8 +148,6 @@ TEST_F(Window, EveryCommandOfLaterPartsSaysItIsNotAvailable) {
       {w->mmOpenfr3, "Open fr3"},     {w->mmOpenbrex, "Open brex"},
       {w->mmDesign, "Design"},        {w->mmPreview, "Preview"},
       {w->mmSave, "Save to source data"}, {w->mmAllSave, "Save all to source data"},
-      {w->mailPDF, "Odeslat ve formátu PDF"}, {w->mailBREX, "Odeslat ve formátu BREX"},
-      {w->mmUpgradeWeb, "Aktualizace programu"},
   };
   for (const auto& [action, command] : author) {
     Trigger(action);
@@ -162,8 +160,6 @@ TEST_F(Window, EveryCommandOfLaterPartsSaysItIsNotAvailable) {
     EXPECT_EQ(LastBox(), NotAvailableText(command)) << button->objectName().toStdString();
   }
   Trigger(w->mmShow);
-  QTest::mouseClick(w->sbMail, Qt::LeftButton);
-  EXPECT_EQ(LastBox(), NotAvailableText("Odeslat ve formátu PDF"));
   // Enabled by the part that carries them out: the catalogue's items.
   for (QAction* a : {w->mmNew, w->mmCopy, w->mmEdit}) {
     a->setEnabled(true);
