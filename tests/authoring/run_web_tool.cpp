@@ -12,6 +12,7 @@
 #include "authoring/U_Web.h"
 #include "platform/single_instance.h"
 #include "util/U_Registry.h"
+#include "web_values.h"
 
 using namespace ventor;
 
@@ -22,15 +23,7 @@ int main(int argc, char** argv) {
   }
   QCoreApplication app(argc, argv);
   util::RegKeyWriteString(util::HKEY_CURRENT_USER, "Software\\DUNO\\vIru", "InstallPath", argv[1]);
-  authoring::WebToolValues v;
-  v.left = 30;
-  v.top = 60;
-  v.host = "www.duno.cz";
-  v.product = "Ventor";
-  v.version = "1.2.3.4";
-  v.programKey = "\\Ventor";
-  v.downloadFolder = argv[4];
-  v.senderWindow = 99;
+  const authoring::WebToolValues v = test::SampleWebToolValues(argv[4]);
   authoring::SystemWebToolDesk desk({argv[2], argv[3], platform::PrivateRuntimeDir().value_or("")});
   return static_cast<int>(authoring::RunWebTool(v, desk));
 }

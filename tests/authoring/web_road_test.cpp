@@ -16,6 +16,7 @@
 #include "package/home_fixture.h"
 #include "platform/single_instance.h"
 #include "platform/tool_channel.h"
+#include "web_values.h"
 
 using namespace ventor;
 using authoring::ToolProgram;
@@ -46,18 +47,11 @@ class WebRoadTest : public HomeTest {
   WebRoadTest()
       : runtime_(home_ / "run"),
         runtimeEnv_("XDG_RUNTIME_DIR", home_ / "run"),
-        record_("STAND_IN_VIRU_RECORD", home_ / "request.bin") {
+        record_("STAND_IN_VIRU_RECORD", home_ / "request.bin"),
+        values_(test::SampleWebToolValues(home_ / "stahovani")) {
     ::mkdir(runtime_.c_str(), 0700);
     util::ForceDirectories(home_ / "vIru");
     util::RegKeyWriteString(util::HKEY_CURRENT_USER, "Software\\DUNO\\vIru", "InstallPath", home_ / "vIru");
-    values_.left = 30;
-    values_.top = 60;
-    values_.host = "www.duno.cz";
-    values_.product = "Ventor";
-    values_.version = "2.1.0.5";
-    values_.programKey = "\\Ventor";
-    values_.downloadFolder = home_ / "stahovani";
-    values_.senderWindow = 4242;
   }
   ~WebRoadTest() override {
     if (listener_.state() != QProcess::NotRunning) {

@@ -6,6 +6,7 @@
 
 #include "authoring/U_Web.h"
 #include "package/home_fixture.h"
+#include "web_values.h"
 
 using namespace ventor;
 using authoring::ToolProgram;
@@ -158,16 +159,8 @@ class ScriptedDesk : public authoring::WebToolDesk {
 
 class RunWebToolTest : public HomeTest {
  protected:
-  RunWebToolTest() {
+  RunWebToolTest() : values_(test::SampleWebToolValues(home_ / "stahovani")) {
     util::RegKeyWriteString(util::HKEY_CURRENT_USER, "Software\\DUNO\\vIru", "InstallPath", "/opt/vIru");
-    values_.left = 130;
-    values_.top = 260;
-    values_.host = "www.duno.cz";
-    values_.product = "Ventor";
-    values_.version = "1.0.0.1";
-    values_.programKey = "\\Ventor";
-    values_.downloadFolder = home_ / "stahovani";
-    values_.senderWindow = 77;
   }
 
   // The boxes shown, as caption | text.
@@ -208,9 +201,9 @@ TEST_F(RunWebToolTest, AStartedToolGetsTheRequestOnceItsWindowAppears) {
   ASSERT_EQ(desk_.local.sent.size(), 1u);
   const std::string& r = desk_.local.sent[0];
   EXPECT_EQ(LittleEndian(r, 0), 0u) << "a Linux tool's window has no handle here";
-  EXPECT_EQ(LittleEndian(r, 4), 77u);
-  EXPECT_EQ(LittleEndian(r, 8), 130u);
-  EXPECT_EQ(LittleEndian(r, 12), 260u);
+  EXPECT_EQ(LittleEndian(r, 4), 4242u);
+  EXPECT_EQ(LittleEndian(r, 8), 30u);
+  EXPECT_EQ(LittleEndian(r, 12), 60u);
   EXPECT_EQ(ShortString(r, 18), "www.duno.cz");
   EXPECT_EQ(ShortString(r, 122), home_ / "stahovani");
   EXPECT_EQ(desk_.local.fronts, 0);
