@@ -68,7 +68,7 @@ bool HasMailProgram(const std::string& configured) {
   return !ConfiguredMailWords(configured).empty() || !XdgEmail().empty();
 }
 
-// The word with %f, %F (one file: the first) and %% replaced.
+// The word with every %f and %F replaced by file and every %% by a percent sign.
 std::string ExpandWord(const std::string& word, const std::string& file) {
   std::string out;
   for (size_t i = 0; i < word.size(); ++i) {
@@ -250,7 +250,9 @@ std::vector<std::string> MailProgramCommand(const std::string& configured, const
 }
 
 MailOutcome MailPackage(const MailRequest& r) {
-  if (package::Globals().PrivateMode || r.listCount <= 0 || r.fileName.empty()) return MailOutcome::Nothing;
+  if (package::Globals().PrivateMode || r.listCount <= 0 || r.fileName.empty() ||
+      (r.kind != kMailPdf && r.kind != kMailPackage))
+    return MailOutcome::Nothing;
   const ToolProgram tool = FindToolProgram(ToolInstallPath(kMailToolKey), kMailToolName, r.setup.winePrefix);
   std::string configured;
   if (tool.kind == ToolProgram::Kind::None) {
@@ -282,7 +284,7 @@ MailOutcome MailPackage(const MailRequest& r) {
     const std::string package = r.folder + r.fileName;
     if (!util::FileExists(package)) {
       resources::ShowMessageKey("NoFile", {util::Utf8ToCp1250(package)}, resources::MB_ICONWARNING);
-      return MailOutcome::Nothing;
+      return MailOutcome::NoPackage;
     }
     files.push_back(package);
     if (const std::string picture = PackagePicture(package); !picture.empty()) files.push_back(picture);

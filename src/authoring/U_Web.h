@@ -86,7 +86,8 @@ struct MailRequest {
 };
 
 enum class MailOutcome {
-  Nothing,      // the author mode, an empty list or no selected entry
+  Nothing,      // the author mode, an empty list, no selected entry or no such kind
+  NoPackage,    // the package has gone from its folder (the user was told)
   NoTool,       // dAvov is missing and the user's mail program was not used
   NoFolder,     // the mail folder could not be created
   NoPdf,        // the conversion failed (the loader told the user)

@@ -169,7 +169,7 @@ TEST_F(MailTest, NothingIsStartedWhenThePdfCannotBeMade) {
 
   // A package that has gone from the folder.
   messages_.boxes.clear();
-  EXPECT_EQ(Mail(authoring::kMailPackage, "zmizel.brex"), MailOutcome::Nothing);
+  EXPECT_EQ(Mail(authoring::kMailPackage, "zmizel.brex"), MailOutcome::NoPackage);
   ASSERT_EQ(messages_.boxes.size(), 1u);
   EXPECT_EQ(messages_.boxes[0].caption, "Tiskový soubor nenalezen");
 }
@@ -194,6 +194,7 @@ TEST_F(MailTest, NothingHappensInTheAuthorModeOrWithoutAnEntry) {
   EXPECT_EQ(Mail(authoring::kMailPackage, "a.brex"), MailOutcome::Nothing);
   request_.listCount = 1;
   EXPECT_EQ(Mail(authoring::kMailPdf, ""), MailOutcome::Nothing);
+  EXPECT_EQ(Mail(3, "a.brex"), MailOutcome::Nothing) << "no such kind";
   EXPECT_TRUE(messages_.boxes.empty());
   EXPECT_FALSE(util::DirectoryExists(request_.mailDir));
 }
