@@ -20,7 +20,6 @@
 #include "platform/locale.h"
 #include "resources/message_windows.h"
 #include "resources/presenter.h"
-#include "util/U_Registry.h"
 #include "util/U_Win.h"
 #include "util/XFiles.h"
 #include "util/cp1250.h"
@@ -114,8 +113,7 @@ int RunVentor(int argc, char** argv) {
   // Windows source programs under Wine reach the window through the bridge (the settings are
   // read once the window has made them available).
   WineBridge bridge;
-  const std::string winePrefix =
-      util::Cp1250ToUtf8(util::SettingSectionString("Program", kWinePrefixSetting, "", 0));
+  const std::string winePrefix = WinePrefixSetting();
   if (!winePrefix.empty() && instance.listening() && !bridge.Start(winePrefix, instance.socketPath().toStdString(), programDir))
     std::fprintf(stderr, "ventor: můstek pro programy ve Wine nelze spustit (prefix %s, wine, ventorctl a "
                  "ventor-wine-bridge.exe musí existovat).\n", winePrefix.c_str());

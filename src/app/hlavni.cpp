@@ -38,6 +38,8 @@
 #include "authoring/Form_data.h"
 #include "authoring/catalogue.h"
 #include "designer/designer.h"
+#include "app/wine_bridge.h"
+#include "authoring/U_Web.h"
 #include "controls/colors.h"
 #include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
@@ -759,20 +761,26 @@ void TFormVentor::FillListMenus() {
   for (QAction* a : mmSeznamDateItems) a->setChecked(a->data().toInt() == ViewSeznamDate);
 }
 
-void TFormVentor::OpenSelected() {
+bool TFormVentor::SelectedFile(std::string& folder, std::string& fileName) const {
   const int row = ZListBoxOpen->currentRow();
-  std::string folder, fileName;
   if (listMode_ == ListMode::Jobs && row >= 0 && row < static_cast<int>(jobRows_.size())) {
-    // A job opens from the folder it was announced in, as its notice opened it.
+    // A job is taken from the folder it was announced in, as its notice opened it.
     const TExternalFile& job = Jobs().ExternalFiles[jobRows_[static_cast<size_t>(row)].entry];
     folder = util::IncludeTrailingSlash(job.Folder);
     fileName = job.FileName;
-  } else if (const PackageEntry* package = SelectedPackage()) {
+    return true;
+  }
+  if (const PackageEntry* package = SelectedPackage()) {
     folder = package::Globals().packageDir;
     fileName = package->fileName;
-  } else {
-    return;
+    return true;
   }
+  return false;
+}
+
+void TFormVentor::OpenSelected() {
+  std::string folder, fileName;
+  if (!SelectedFile(folder, fileName)) return;
   if (loader_) package::LoadPackage(*loader_, folder, fileName, package::kLoadPreview);
   UpdateCaption();
 }
@@ -965,9 +973,6 @@ void TFormVentor::mmViewClick() { OpenSelected(); }
 void TFormVentor::sbViewClick() { mmViewClick(); }
 void TFormVentor::mmSaveClick() { authoring::SaveSelected(*this, Catalogue); }
 void TFormVentor::mmAllSaveClick() { authoring::SaveAll(*this, Catalogue); }
-void TFormVentor::mailPDFClick() { NotAvailable("Odeslat ve formátu PDF"); }
-void TFormVentor::mailBREXClick() { NotAvailable("Odeslat ve formátu BREX"); }
-void TFormVentor::mmUpgradeWebClick() { NotAvailable("Aktualizace programu"); }
 void TFormVentor::mmNewClick() { EditCatalogue(1); }
 void TFormVentor::mmCopyClick() { EditCatalogue(3); }
 void TFormVentor::mmEditClick() { EditCatalogue(2); }
@@ -979,6 +984,37 @@ void TFormVentor::EditCatalogue(int mode) {
   if (authoring::EditDefinition(*FormData, *this, Catalogue, editMode, index)) LoadCatalogue(true);
   // Another program changed the catalogue: the list shows what the file holds now.
   else if (authoring::CatalogueChanged(Catalogue)) LoadCatalogue(false);
+}
+
+void TFormVentor::mailPDFClick() { authoring::MailPackage(MailRequestOf(authoring::kMailPdf)); }
+void TFormVentor::mailBREXClick() { authoring::MailPackage(MailRequestOf(authoring::kMailPackage)); }
+
+authoring::MailRequest TFormVentor::MailRequestOf(int kind) {
+  authoring::MailRequest r;
+  r.kind = kind;
+  r.listCount = ZListBoxOpen->count();
+  if (!SelectedFile(r.folder, r.fileName)) r.fileName.clear();
+  r.loader = Loader();
+  r.mailDir = package::Globals().dataDir + "brex_tmp/mail/";
+  r.webAddress = ReadWebAddresses().homePage;
+  r.setup = ToolSetupOfRun();
+  return r;
+}
+
+void TFormVentor::mmUpgradeWebClick() {
+  authoring::WebToolValues v;
+  v.left = x() + 30;
+  v.top = y() + 60;
+  v.command = 0;  // program update
+  v.host = ReadWebAddresses().webHost;
+  v.product = "Ventor";
+  v.version = FileVersion();
+  v.programKey = util::Cp1250ToUtf8(util::RegProgramKey);
+  v.downloadFolder = package::Globals().dataDir + "stahovani";
+  v.reserved = 0;
+  v.senderWindow = static_cast<uint32_t>(winId());
+  authoring::SystemWebToolDesk desk(ToolSetupOfRun());
+  authoring::RunWebTool(v, desk);
 }
 
 void TFormVentor::bExOpenFileKeyUp() { notices_.bExOpenFileKeyUp(); }

@@ -6,9 +6,8 @@
 // place, the install-path check) lives in startup.h; the window shows what it decides.
 // The lists of the user page (package_list.h) and the removal of old packages
 // (delete_packages.h) have their logic outside the window too, and so have the author's
-// commands (authoring/author_commands.h), which the window carries out as an AuthorWindow.
-// Commands whose work later parts of the program carry out (e-mail, the web tool) are wired
-// to their named handlers, which say in a box that the command is not available yet.
+// commands (authoring/author_commands.h), which the window carries out as an AuthorWindow, and
+// the hand-overs to the e-mail and web tools (authoring/U_Web.h).
 #pragma once
 
 #include <QMainWindow>
@@ -22,6 +21,7 @@
 #include "app/job_notices.h"
 #include "app/startup.h"
 #include "authoring/author_commands.h"
+#include "authoring/U_Web.h"
 #include "controls/Z_Box.h"
 #include "package/folders.h"
 #include "package/loader.h"
@@ -247,6 +247,11 @@ class TFormVentor : public QMainWindow,
   void RefillAfterDelete(int row);
   // The package of the selected row of the package list; null when there is none.
   const PackageEntry* SelectedPackage() const;
+  // The file of the selected entry of either list, as the preview opens it; false when none
+  // is selected.
+  bool SelectedFile(std::string& folder, std::string& fileName) const;
+  // What the e-mail commands send: the selected entry as the kind asks.
+  authoring::MailRequest MailRequestOf(int kind);
   int SortOrder() const;
   void StoreFilter(const char* name, int value);
   // NoticeWindow.

@@ -20,7 +20,7 @@ std::string Address(const char* name, const char* fallback) {
 
 WebAddresses ReadWebAddresses() {
   return {Address("WebHome", kDefaultHomePage), Address("WebMail", kDefaultSupportMail),
-          Address("WebVideo", kDefaultVideoPage)};
+          Address("WebVideo", kDefaultVideoPage), Address("WebHost", kDefaultWebHost)};
 }
 
 }  // namespace ventor::app

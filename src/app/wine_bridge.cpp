@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include "platform/single_instance.h"
+#include "platform/wine.h"
+#include "util/U_Registry.h"
+#include "util/cp1250.h"
 #include "util/text_file.h"
 
 namespace ventor::app {
@@ -36,19 +39,32 @@ std::string WineBridge::VentorctlProgram() {
 
 bool WineBridge::Start(const std::string& winePrefix, const std::string& socketPath, const std::string& programDir) {
   const std::string bridge = BridgeProgram(), ventorctl = VentorctlProgram();
-  const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+  const QString wine = QString::fromStdString(platform::WineProgram());
   if (!util::DirectoryExists(winePrefix) || bridge.empty() || ventorctl.empty() || wine.isEmpty()) return false;
   process_ = std::make_unique<QProcess>();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("WINEPREFIX"), QString::fromStdString(winePrefix));
-  if (!env.contains(QStringLiteral("WINEDEBUG"))) env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-  process_->setProcessEnvironment(env);
+  process_->setProcessEnvironment(platform::WineEnvironment(winePrefix));
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_->setStandardOutputFile(QProcess::nullDevice());
   process_->start(wine, {QString::fromStdString(bridge), QStringLiteral("--socket"), QString::fromStdString(socketPath),
                          QStringLiteral("--ventorctl"), QString::fromStdString(ventorctl), QStringLiteral("--home"),
                          QString::fromStdString(programDir)});
   return process_->waitForStarted(5000);
+}
+
+std::string WinePrefixSetting() {
+  try {
+    return util::Cp1250ToUtf8(util::SettingSectionString("Program", kWinePrefixSetting, "", 0));
+  } catch (const util::FileError&) {
+    return {};  // an unreadable settings file names no prefix
+  }
+}
+
+authoring::ToolSetup ToolSetupOfRun() {
+  authoring::ToolSetup setup;
+  setup.winePrefix = WinePrefixSetting();
+  setup.bridgeProgram = WineBridge::BridgeProgram();
+  setup.runtimeDir = platform::PrivateRuntimeDir().value_or(std::string());
+  return setup;
 }
 
 WineBridge::~WineBridge() {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "authoring/U_Web.h"
+
 namespace ventor::app {
 
 // The setting that names the Wine prefix (a folder); empty: no bridge.
@@ -34,5 +36,12 @@ class WineBridge {
  private:
   std::unique_ptr<QProcess> process_;
 };
+
+// The Wine prefix the setting names; empty when none is named or the settings cannot be read.
+std::string WinePrefixSetting();
+
+// How the maker's tools are reached in this run: their Wine prefix (the setting WinePrefix),
+// the bridge, and the folder of our tools' sockets.
+authoring::ToolSetup ToolSetupOfRun();
 
 }  // namespace ventor::app

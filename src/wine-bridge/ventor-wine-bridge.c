@@ -24,6 +24,18 @@
  *
  * Only one bridge serves a Wine prefix: a second finds the window and ends. The bridge ends
  * by itself once the print manager's socket is gone.
+ *
+ * The other direction: the print manager reaches a window of the maker's Windows tools (the
+ * web tool's "TFormVIru") through one short run of the bridge in the prefix,
+ *
+ *   ventor-wine-bridge.exe --window CLASS (--find | --front | --copydata HEX [--handles])
+ *
+ * which finds the top-level window of that class and either only reports it, brings it to the
+ * front, or sends it WM_COPYDATA (dwData 0) with the bytes of HEX. With --handles the record's
+ * first eight bytes become the receiving window's handle and the handle of the print
+ * manager's window here (the bridge's own window, or 0 when no bridge runs), both 32 bits,
+ * little endian, as a Windows print manager would have written them. Exit status: 0 done,
+ * 1 no such window, 2 wrong call.
  */
 #define WIN32_LEAN_AND_MEAN
 #include <winsock2.h>
@@ -42,12 +54,18 @@
 #define ANSWER_TIMEOUT_MS 10000
 #define SOCKET_CHECK_MS 5000
 #define TIMER_SOCKET_CHECK 1
+#define COPYDATA_LIMIT 65536 /* bytes a --copydata request may carry */
 
 static wchar_t g_socket_unix[1024];      /* the socket's Unix path */
 static char g_socket_dos[MAX_PATH * 3];  /* the same as a Windows path, for Winsock */
 static wchar_t g_ventorctl[1024];        /* ventorctl's Unix path */
 static wchar_t g_home[1024];             /* the print manager's program folder */
 static int g_road_unix = 1;
+/* The one-shot run towards a tool's window. */
+static wchar_t g_window_class[256];
+static const wchar_t* g_window_action = L"";
+static wchar_t* g_copydata_hex;
+static int g_handles = 0;
 
 typedef char* (CDECL* unix_name_fn)(LPCWSTR);
 typedef WCHAR* (CDECL* dos_name_fn)(LPCSTR);
@@ -192,17 +210,75 @@ static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LP
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
+static int hex_digit(wchar_t c) {
+  if (c >= L'0' && c <= L'9') return c - L'0';
+  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+  return -1;
+}
+
+static void put_handle(unsigned char* field, HWND window) {
+  uint32_t value = (uint32_t)(uintptr_t)window; /* window handles are 32-bit values */
+  field[0] = (unsigned char)(value & 0xFF);
+  field[1] = (unsigned char)((value >> 8) & 0xFF);
+  field[2] = (unsigned char)((value >> 16) & 0xFF);
+  field[3] = (unsigned char)((value >> 24) & 0xFF);
+}
+
+/* The one-shot run: 0 done, 1 no window of the class, 2 wrong call. */
+static int to_window(void) {
+  static unsigned char data[COPYDATA_LIMIT];
+  HWND window = FindWindowW(g_window_class, NULL);
+  COPYDATASTRUCT copy;
+  size_t digits, i;
+  if (wcscmp(g_window_action, L"--find") != 0 && wcscmp(g_window_action, L"--front") != 0 &&
+      wcscmp(g_window_action, L"--copydata") != 0)
+    return 2;
+  if (!window) return 1;
+  if (wcscmp(g_window_action, L"--find") == 0) return 0;
+  if (wcscmp(g_window_action, L"--front") == 0) {
+    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    SetForegroundWindow(window);
+    return 0;
+  }
+  digits = g_copydata_hex ? wcslen(g_copydata_hex) : 0;
+  if (digits % 2 != 0 || digits / 2 > COPYDATA_LIMIT) return 2;
+  for (i = 0; i < digits / 2; ++i) {
+    int high = hex_digit(g_copydata_hex[2 * i]), low = hex_digit(g_copydata_hex[2 * i + 1]);
+    if (high < 0 || low < 0) return 2;
+    data[i] = (unsigned char)(high * 16 + low);
+  }
+  if (g_handles) {
+    if (digits / 2 < 8) return 2;
+    put_handle(data, window);
+    put_handle(data + 4, FindWindowW(L"TFormVentor", NULL));
+  }
+  copy.dwData = 0;
+  copy.cbData = (DWORD)(digits / 2);
+  copy.lpData = data;
+  SendMessageW(window, WM_COPYDATA, 0, (LPARAM)&copy);
+  return 0;
+}
+
 static void parse_arguments(void) {
   int argc = 0, i;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (!argv) return;
-  for (i = 1; i + 1 < argc; ++i) {
-    if (wcscmp(argv[i], L"--socket") == 0) wcsncpy(g_socket_unix, argv[++i], 1023);
+  for (i = 1; i < argc; ++i) {
+    if (wcscmp(argv[i], L"--find") == 0 || wcscmp(argv[i], L"--front") == 0) g_window_action = argv[i];
+    else if (wcscmp(argv[i], L"--handles") == 0) g_handles = 1;
+    else if (i + 1 >= argc) break;
+    else if (wcscmp(argv[i], L"--socket") == 0) wcsncpy(g_socket_unix, argv[++i], 1023);
     else if (wcscmp(argv[i], L"--ventorctl") == 0) wcsncpy(g_ventorctl, argv[++i], 1023);
     else if (wcscmp(argv[i], L"--home") == 0) wcsncpy(g_home, argv[++i], 1023);
     else if (wcscmp(argv[i], L"--road") == 0) g_road_unix = wcscmp(argv[++i], L"ventorctl") != 0;
+    else if (wcscmp(argv[i], L"--window") == 0) wcsncpy(g_window_class, argv[++i], 255);
+    else if (wcscmp(argv[i], L"--copydata") == 0) {
+      g_window_action = argv[i];
+      g_copydata_hex = argv[++i];
+    }
   }
-  LocalFree(argv);
+  /* argv stays allocated: the hex text of --copydata points into it; the run is short. */
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show) {
@@ -214,6 +290,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
   (void)command_line;
   (void)show;
   parse_arguments();
+  if (g_window_class[0]) return to_window();
   if (!g_socket_unix[0]) {
     fprintf(stderr, "ventor-wine-bridge: --socket UNIX-PATH is missing\n");
     return 2;

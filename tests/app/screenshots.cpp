@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,11 +38,14 @@
 #include "designer/standalone_data.h"
 #include "package/loader.h"
 #include "package/dm_FF.h"
+#include "authoring/U_Web.h"
 #include "package/dm_FF_database.h"
 #include "package/dm_fr.h"
 #include "package/folders.h"
 #include "package/globals.h"
 #include "platform/locale.h"
+#include "platform/single_instance.h"
+#include "platform/tool_channel.h"
 #include "resources/E_Message.h"
 #include "resources/Form_MemoRead.h"
 #include "resources/Form_Menu.h"
@@ -148,7 +152,56 @@ const Shot kShots[] = {
        w.MarkErrorsCommands();
        Click(w.sbChyby);
      }},
-    {"not-available", {}, [](TFormVentor& w) { Click(w.sbMail); }},
+    {"not-available", {}, [](TFormVentor& w) { w.mmOpenbrexClick(); }},
+    {"mail-tool-missing", {},
+     [](TFormVentor& w) {
+       // No mail program of the user's either: the box alone.
+       const QByteArray path = qgetenv("PATH");
+       qputenv("PATH", "/nonexistent");
+       Click(w.sbMail);
+       qputenv("PATH", path);
+     },
+     {}, FillPackageList},
+    {"mail-tool-missing-offer", {},
+     [](TFormVentor& w) {
+       // xdg-email stands in for the user's mail program wherever the machine has none.
+       QTemporaryDir bin;
+       QFile xdgEmail(bin.path() + QStringLiteral("/xdg-email"));
+       xdgEmail.open(QIODevice::WriteOnly);
+       xdgEmail.write("#!/bin/sh\n");
+       xdgEmail.close();
+       xdgEmail.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+       const QByteArray path = qgetenv("PATH");
+       qputenv("PATH", bin.path().toUtf8());
+       Click(w.sbMail);
+       qputenv("PATH", path);
+     },
+     {}, FillPackageList},
+    {"web-tool-missing", {}, [](TFormVentor& w) { w.mmUpgradeWebClick(); }},
+    {"web-tool-busy", {},
+     [](TFormVentor& w) {
+       QLocalServer tool;
+       const QString socket = QString::fromStdString(platform::ToolSocketPath(
+           platform::PrivateRuntimeDir().value_or("/tmp/"), authoring::kWebToolWindowClass));
+       QLocalServer::removeServer(socket);
+       tool.listen(socket);
+       w.mmUpgradeWebClick();
+     }},
+    {"web-no-folder", {},
+     [](TFormVentor& w) {
+       // The tool is installed (a program that does nothing), but a file stands where the
+       // download folder should be.
+       const QString dir = QString::fromStdString(package::Globals().dataDir);
+       QFile blocking(dir + QStringLiteral("stahovani"));
+       blocking.open(QIODevice::WriteOnly);
+       blocking.close();
+       QFile::link(QStringLiteral("/bin/true"), dir + QStringLiteral("vIru"));
+       util::RegKeyWriteString(util::HKEY_CURRENT_USER, "Software\\DUNO\\vIru", "InstallPath", dir.toStdString());
+       w.mmUpgradeWebClick();
+       util::RegKeyWriteString(util::HKEY_CURRENT_USER, "Software\\DUNO\\vIru", "InstallPath", "");
+       QFile::remove(dir + QStringLiteral("vIru"));
+       blocking.remove();
+     }},
     {"main-user-list", {}, {}, {}, FillPackageList},
     {"delete-menu", {}, [](TFormVentor& w) { w.mmSeznamDeleteClick(); }, {},
      [](TFormVentor& w) {

@@ -146,16 +146,12 @@ TEST_F(Window, EveryCommandOfLaterPartsSaysItIsNotAvailable) {
   auto w = Start({"/MOJE"});
   const std::pair<QAction*, const char*> author[] = {
       {w->mmOpenbrex, "Open brex"},
-      {w->mailPDF, "Odeslat ve formátu PDF"}, {w->mailBREX, "Odeslat ve formátu BREX"},
-      {w->mmUpgradeWeb, "Aktualizace programu"},
   };
   for (const auto& [action, command] : author) {
     Trigger(action);
     EXPECT_EQ(LastBox(), NotAvailableText(command)) << action->objectName().toStdString();
   }
   Trigger(w->mmShow);
-  QTest::mouseClick(w->sbMail, Qt::LeftButton);
-  EXPECT_EQ(LastBox(), NotAvailableText("Odeslat ve formátu PDF"));
   for (const auto& box : messages_.boxes) {
     EXPECT_EQ(box.caption, kProgramCaption);
     EXPECT_EQ(box.flags, ventor::resources::MB_ICONWARNING);
