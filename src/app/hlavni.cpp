@@ -10,6 +10,8 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -35,11 +37,11 @@
 #include "app/jobs.h"
 #include "app/tab_column_delegate.h"
 #include "app/web_links.h"
+#include "app/wine_bridge.h"
 #include "authoring/Form_data.h"
+#include "authoring/U_Web.h"
 #include "authoring/catalogue.h"
 #include "designer/designer.h"
-#include "app/wine_bridge.h"
-#include "authoring/U_Web.h"
 #include "controls/colors.h"
 #include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
@@ -144,10 +146,6 @@ QWidget* CaptionedPanel(const char* name, const char* caption, QLabel*& captionL
 }
 
 }  // namespace
-
-std::string NotAvailableText(const std::string& command) {
-  return "Příkaz „" + command + "“ zatím není k dispozici.";
-}
 
 TFormVentor::TFormVentor(StartContext context, QWidget* parent)
     : QMainWindow(parent), context_(std::move(context)), notices_(*this, context_.preview) {
@@ -952,14 +950,27 @@ void TFormVentor::closeEvent(QCloseEvent* event) {
   mmExitClick();
 }
 
-void TFormVentor::NotAvailable(const std::string& command) {
-  resources::CurrentMessagePresenter().ShowBox(kProgramCaption, NotAvailableText(command),
-                                               resources::MB_ICONWARNING);
-}
-
 void TFormVentor::mmOpenfr3Click() { authoring::OpenCatalogue(*this, Catalogue); }
 void TFormVentor::sbOpenFr3Click() { mmOpenfr3Click(); }
-void TFormVentor::mmOpenbrexClick() { NotAvailable("Open brex"); }
+void TFormVentor::mmOpenbrexClick() {
+  QFileDialog dialog(this, QString(), Q(package::Globals().packageDir), QStringLiteral("DUNO FastReport (*.brex)"));
+  dialog.setObjectName(QStringLiteral("OpenBrexDialog"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  OpenPackageFile(dialog.selectedFiles().first().toStdString());
+  // The package brought its own definition: the author's list no longer matches it.
+  package::Globals().selArray.clear();
+  Catalogue.definitions.clear();
+  lbMenu->clear();
+}
+
+void TFormVentor::OpenPackageFile(const std::string& path) {
+  const QFileInfo file(Q(path));
+  if (loader_)
+    package::LoadPackage(*loader_, file.absolutePath().toStdString() + "/", file.fileName().toStdString(),
+                         package::kLoadPreview);
+  UpdateCaption();
+}
 void TFormVentor::mmDesignClick() {
   sbDesignClick();
   ShowDefinition(false);
@@ -1057,7 +1068,7 @@ void TFormVentor::HaltProgram() {
 }
 
 void TFormVentor::OpenPackageFiles(const std::vector<std::string>& files) {
-  for (const std::string& file : files) NotAvailable("Otevřít tiskový balíček " + file);
+  for (const std::string& file : files) OpenPackageFile(file);
 }
 
 void TFormVentor::mmMoznostiClick() {

@@ -57,8 +57,6 @@ class TFormSetVentor;
 
 // The caption of the window's own boxes.
 inline constexpr const char* kProgramCaption = "Tiskový manažer Ventor";
-// The text of the box of a command that a later part of the program carries out.
-std::string NotAvailableText(const std::string& command);
 
 // What the window starts from: the program folder with its working folders, the arguments
 // of the run and the modules that live as long as the program.
@@ -218,6 +216,8 @@ class TFormVentor : public QMainWindow,
   void bExOpenFileKeyUp();
   // Packages named on the command line or opened from the file manager.
   void OpenPackageFiles(const std::vector<std::string>& files);
+  // Previews the package file at path (its folder is the folder of the load).
+  void OpenPackageFile(const std::string& path);
 
  signals:
   // The first activation has run.
@@ -238,7 +238,6 @@ class TFormVentor : public QMainWindow,
   // once per exit, also when the window is closed by its title bar.
   void ExitSteps();
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
-  void NotAvailable(const std::string& command);
   void OpenAddress(const std::string& url);
   bool LoadCatalogue(bool selectLast) override;
   // The caption of the package list with its colour, or of the list of current jobs.

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -142,20 +143,30 @@ TEST_F(Window, ModeCommandsSwitchPagesAndMenus) {
   for (QAction* a : {w->mmNew, w->mmCopy, w->mmEdit}) EXPECT_FALSE(a->isEnabled());
 }
 
-TEST_F(Window, EveryCommandOfLaterPartsSaysItIsNotAvailable) {
+TEST_F(Window, OpenBrexPreviewsTheChosenPackageAndEmptiesTheAuthorList) {
+  home_.Write("jinde/faktura.brex",
+              ventor::test::TempDir::Read(std::string(VENTOR_SOURCE_DIR) + "/tests/fixtures/packages/worked_example.brex"));
   auto w = Start({"/MOJE"});
-  const std::pair<QAction*, const char*> author[] = {
-      {w->mmOpenbrex, "Open brex"},
-  };
-  for (const auto& [action, command] : author) {
-    Trigger(action);
-    EXPECT_EQ(LastBox(), NotAvailableText(command)) << action->objectName().toStdString();
-  }
-  Trigger(w->mmShow);
-  for (const auto& box : messages_.boxes) {
-    EXPECT_EQ(box.caption, kProgramCaption);
-    EXPECT_EQ(box.flags, ventor::resources::MB_ICONWARNING);
-  }
+  w->lbMenu->addItem(QStringLiteral("Faktura"));
+  // Cancelled: nothing is loaded and the list stays.
+  WhenModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+  w->mmOpenbrexClick();
+  EXPECT_EQ(preview_.requests(), 0);
+  EXPECT_EQ(w->lbMenu->count(), 1);
+
+  const std::string chosen = home_ / "jinde/faktura.brex";
+  WhenModal([&](QWidget* dialog) {
+    ASSERT_EQ(dialog->objectName(), QStringLiteral("OpenBrexDialog"));
+    auto* files = static_cast<QFileDialog*>(dialog);
+    EXPECT_EQ(files->directory().absolutePath() + "/", QString::fromStdString(ventor::package::Globals().packageDir));
+    files->selectFile(QString::fromStdString(chosen));
+    QMetaObject::invokeMethod(files, &QDialog::accept);
+  });
+  w->mmOpenbrexClick();
+  EXPECT_EQ(preview_.requests(), 1);
+  EXPECT_TRUE(messages_.boxes.empty()) << LastBox();
+  EXPECT_EQ(w->lbMenu->count(), 0);
+  EXPECT_TRUE(ventor::package::Globals().selArray.empty());
 }
 
 TEST_F(Window, WebLinksOpenTheStoredOrDefaultAddresses) {
