@@ -337,42 +337,10 @@ class ExprParser {
   }
 
   int number() {
-    const size_t start = pos_;
-    if (s_[pos_] == '$') {
-      ++pos_;
-      const size_t digits = pos_;
-      while (pos_ < s_.size() && std::isxdigit(static_cast<unsigned char>(s_[pos_]))) ++pos_;
-      uint64_t v = 0;
-      auto [p, ec] = std::from_chars(s_.data() + digits, s_.data() + pos_, v, 16);
-      if (digits == pos_ || ec != std::errc()) fail("chybné šestnáctkové číslo");
-      return constant(static_cast<int64_t>(v));
-    }
-    while (pos_ < s_.size() && isDigit(s_[pos_])) ++pos_;
-    bool real = false;
-    if (pos_ + 1 < s_.size() && s_[pos_] == '.' && isDigit(s_[pos_ + 1])) {
-      real = true;
-      ++pos_;
-      while (pos_ < s_.size() && isDigit(s_[pos_])) ++pos_;
-    }
-    if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
-      size_t k = pos_ + 1;
-      if (k < s_.size() && (s_[k] == '+' || s_[k] == '-')) ++k;
-      if (k < s_.size() && isDigit(s_[k])) {
-        real = true;
-        pos_ = k;
-        while (pos_ < s_.size() && isDigit(s_[pos_])) ++pos_;
-      }
-    }
-    const std::string_view text = s_.substr(start, pos_ - start);
-    if (!real) {
-      int64_t v = 0;
-      auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-      if (ec == std::errc()) return constant(v);
-    }
-    double d = 0;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-    if (ec != std::errc() || !std::isfinite(d)) fail("chybné číslo " + std::string(text));
-    return constant(d);
+    std::string error;
+    const Value v = readNumberLiteral(s_, pos_, error);
+    if (!error.empty()) fail(error);
+    return constant(v);
   }
 
   int field(std::string_view dataSet, std::string_view fieldName) {
@@ -916,6 +884,45 @@ Value ExprProgram::eval(int idx, Frame& f) const {
 
 // ---------------------------------------------------------------------------------------------
 // Texts with expressions
+
+Value readNumberLiteral(std::string_view s, size_t& pos, std::string& error) {
+  const size_t start = pos;
+  if (pos < s.size() && s[pos] == '$') {
+    ++pos;
+    const size_t digits = pos;
+    while (pos < s.size() && std::isxdigit(static_cast<unsigned char>(s[pos]))) ++pos;
+    uint64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data() + digits, s.data() + pos, v, 16);
+    if (digits == pos || ec != std::errc()) error = "chybné šestnáctkové číslo";
+    return static_cast<int64_t>(v);
+  }
+  while (pos < s.size() && isDigit(s[pos])) ++pos;
+  bool real = false;
+  if (pos + 1 < s.size() && s[pos] == '.' && isDigit(s[pos + 1])) {
+    real = true;
+    ++pos;
+    while (pos < s.size() && isDigit(s[pos])) ++pos;
+  }
+  if (pos < s.size() && (s[pos] == 'e' || s[pos] == 'E')) {
+    size_t k = pos + 1;
+    if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+    if (k < s.size() && isDigit(s[k])) {
+      real = true;
+      pos = k;
+      while (pos < s.size() && isDigit(s[pos])) ++pos;
+    }
+  }
+  const std::string_view text = s.substr(start, pos - start);
+  if (!real) {
+    int64_t v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec == std::errc()) return v;
+  }
+  double d = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+  if (ec != std::errc() || !std::isfinite(d)) error = "chybné číslo " + std::string(text);
+  return d;
+}
 
 std::vector<std::pair<bool, std::string>> splitText(std::string_view text, std::string_view open, std::string_view close) {
   std::vector<std::pair<bool, std::string>> parts;

@@ -134,6 +134,12 @@ class ExprProgram {
 // The system variable of that name (Page, Line#, Date ...), ASCII case-insensitive.
 std::optional<SystemVariable> systemVariableNamed(std::string_view name);
 
+// Reads the number literal at pos of text (decimal digits with an optional fraction and
+// exponent, or '$' and hexadecimal digits) and moves pos past it; an integer that fits in 64
+// bits stays an integer. The expressions and the template scripts write numbers alike. A
+// malformed literal sets error to a Czech reason.
+Value readNumberLiteral(std::string_view text, size_t& pos, std::string& error);
+
 // Cuts a text into literal pieces and expression texts, for tools that need the pieces
 // without compiling them: {is expression, text}. Unclosed delimiters leave the rest literal.
 std::vector<std::pair<bool, std::string>> splitText(std::string_view text, std::string_view open, std::string_view close);

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
 
+#include "report/expr/expr.h"
 #include "report/expr/operations.h"
 #include "report/script/program.h"
 #include "util/U_String.h"
@@ -162,40 +162,10 @@ class Lexer {
 
   Value number() {
     const size_t start = pos_;
-    if (s_[pos_] == '$') {
-      ++pos_;
-      while (pos_ < s_.size() && hexDigit(s_[pos_])) ++pos_;
-      uint64_t v = 0;
-      auto [p, ec] = std::from_chars(s_.data() + start + 1, s_.data() + pos_, v, 16);
-      if (ec != std::errc()) throw ParseError{start, "chybné šestnáctkové číslo"};
-      return static_cast<int64_t>(v);
-    }
-    while (pos_ < s_.size() && digit(s_[pos_])) ++pos_;
-    bool real = false;
-    if (pos_ + 1 < s_.size() && s_[pos_] == '.' && digit(s_[pos_ + 1])) {
-      real = true;
-      ++pos_;
-      while (pos_ < s_.size() && digit(s_[pos_])) ++pos_;
-    }
-    if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
-      size_t k = pos_ + 1;
-      if (k < s_.size() && (s_[k] == '+' || s_[k] == '-')) ++k;
-      if (k < s_.size() && digit(s_[k])) {
-        real = true;
-        pos_ = k;
-        while (pos_ < s_.size() && digit(s_[pos_])) ++pos_;
-      }
-    }
-    const std::string_view text = s_.substr(start, pos_ - start);
-    if (!real) {
-      int64_t v = 0;
-      auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-      if (ec == std::errc()) return v;
-    }
-    double d = 0;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-    if (ec != std::errc() || !std::isfinite(d)) throw ParseError{start, "chybné číslo " + std::string(text)};
-    return d;
+    std::string error;
+    const Value v = readNumberLiteral(s_, pos_, error);
+    if (!error.empty()) throw ParseError{start, error};
+    return v;
   }
 
   // 'text', 'it''s', #13#10 and their sequences: one string.
