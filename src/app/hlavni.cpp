@@ -888,8 +888,8 @@ int TFormVentor::ShowCatalogueMenu(const std::string& options, const std::string
 bool TFormVentor::JobPending() const { return Jobs().JobPending; }
 void TFormVentor::SetDesignerOpen(bool open) { Jobs().DesignerOpen = open; }
 
-bool TFormVentor::OpenDesigner(const std::string& templatePath, report::DataSetProvider* data) {
-  return designer::OpenDesigner(this, templatePath, data);
+bool TFormVentor::OpenDesigner(const std::string& templatePath, report::DataSetProvider* testData) {
+  return designer::OpenDesigner(this, templatePath, testData);
 }
 
 bool TFormVentor::eventFilter(QObject* watched, QEvent* event) {

@@ -183,7 +183,7 @@ class TFormVentor : public QMainWindow,
   void mmEMailClick();
   void mmVideoClick();
 
-  // The commands later parts carry out.
+  // The commands of both pages.
   void mmOpenfr3Click();
   void sbOpenFr3Click();
   void mmOpenbrexClick();

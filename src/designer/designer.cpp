@@ -25,6 +25,8 @@ bool OpenDesigner(QWidget* parent, const std::string& templatePath, report::Data
   }
   DesignerOptions options;
   options.data.provider = data;
+  // Every dataset of the data, also those a new template does not name yet.
+  if (data) options.data.names = data->names();
   DesignerWindow window(std::move(doc), std::move(options), parent);
   window.exec();
   return window.saved();

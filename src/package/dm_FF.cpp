@@ -398,4 +398,11 @@ report::DataSet* TdmFF::find(std::string_view userName) {
   return nullptr;
 }
 
+std::vector<std::string> TdmFF::names() const {
+  std::vector<std::string> out;
+  for (const TableDataSet& d : datasets_)
+    if (d.enabled()) out.push_back(d.name());
+  return out;
+}
+
 }  // namespace ventor::package

@@ -92,6 +92,8 @@ class TdmFF : public report::DataSetProvider {
   // The triples, numbered 1 to 10 as their tags.
   db::Table& ffTable(int tag) { return tables_.at(static_cast<size_t>(tag - 1)); }
   TableDataSet& frxDBDataset(int tag) { return datasets_.at(static_cast<size_t>(tag - 1)); }
+  // The names of the enabled report datasets, in pool order.
+  std::vector<std::string> names() const override;
   // The number of the triple assigned to that table name (exactly as assigned); 0 when none.
   int slotOf(const std::string& tableName) const;
 

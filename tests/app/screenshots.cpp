@@ -152,7 +152,6 @@ const Shot kShots[] = {
        w.MarkErrorsCommands();
        Click(w.sbChyby);
      }},
-    {"not-available", {}, [](TFormVentor& w) { w.mmOpenbrexClick(); }},
     {"mail-tool-missing", {},
      [](TFormVentor& w) {
        // No mail program of the user's either: the box alone.

@@ -13,12 +13,16 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "designer/clipboard.h"
+#include "designer/data_tree.h"
 #include "designer/designer.h"
 #include "designer/designer_window.h"
 #include "designer/edits.h"
 #include "designer_support.h"
+#include "report/data/memory_dataset.h"
 #include "modal.h"
 #include "temp_dir.h"
 #include "util/text_file.h"
@@ -84,6 +88,21 @@ TEST_F(WindowTest, OpenDesignerSaysWhetherTheTemplateWasSaved) {
   });
   EXPECT_TRUE(OpenDesigner(nullptr, path_, nullptr));
   EXPECT_NE(util::ReadFileBytes(path_).find("TfrxReportSummary"), std::string::npos);
+}
+
+TEST_F(WindowTest, TheDataTreeOffersEveryDatasetOfTheData) {
+  // The author's new template names no dataset yet; the test tables are there all the same.
+  report::MemoryDataProvider data;
+  data.add("ODBERATEL", {{"Nazev", report::FieldKind::String}});
+  QStringList top;
+  WhenModal([&](QWidget* w) {
+    auto* tree = w->findChild<DataTree*>();
+    ASSERT_NE(tree, nullptr);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) top << (*it)->text(0);
+    static_cast<QDialog*>(w)->reject();
+  });
+  OpenDesigner(nullptr, path_, &data);
+  EXPECT_TRUE(top.contains(QStringLiteral("ODBERATEL"))) << top.join(", ").toStdString();
 }
 
 TEST_F(WindowTest, AFileChangedMeanwhileIsNotOverwrittenWithoutAsking) {

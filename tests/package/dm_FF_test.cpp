@@ -366,6 +366,7 @@ TEST_F(DataAreaTest, PoolNamesFollowResetAndAssign) {
   EXPECT_EQ(pool_.find("faktura"), &pool_.frxDBDataset(1));
   EXPECT_EQ(pool_.slotOf("FAKTURA"), 4);
   EXPECT_EQ(pool_.find("none"), nullptr);
+  EXPECT_EQ(pool_.names(), (std::vector<std::string>{"Faktura", "Polozky", "FAKTURA"}));
 }
 
 TEST_F(DataAreaTest, BytesOfAnyKindNeverBreakTheLoad) {

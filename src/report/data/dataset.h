@@ -65,6 +65,9 @@ class DataSetProvider {
  public:
   virtual ~DataSetProvider() = default;
   virtual DataSet* find(std::string_view userName) = 0;
+  // The names of the datasets it holds, for tools that offer them (the designer's data tree);
+  // a provider that cannot list them gives none.
+  virtual std::vector<std::string> names() const { return {}; }
 };
 
 }  // namespace ventor::report

@@ -180,4 +180,10 @@ DataSet* MemoryDataProvider::find(std::string_view userName) {
   return nullptr;
 }
 
+std::vector<std::string> MemoryDataProvider::names() const {
+  std::vector<std::string> out;
+  for (const auto& s : sets_) out.push_back(s->userName());
+  return out;
+}
+
 }  // namespace ventor::report

@@ -76,6 +76,7 @@ class MemoryDataProvider : public DataSetProvider {
  public:
   MemoryDataSet& add(std::string userName, std::vector<FieldDef> fields);
   DataSet* find(std::string_view userName) override;
+  std::vector<std::string> names() const override;
 
  private:
   std::vector<std::unique_ptr<MemoryDataSet>> sets_;
