@@ -20,8 +20,9 @@ enum Role { kFieldRole = Qt::UserRole + 1, kTextRole };
 DataTree::DataTree(QWidget* parent) : QTreeWidget(parent) {
   setObjectName(QStringLiteral("DataTree"));
   setHeaderLabels({QStringLiteral("Data, proměnné"), QStringLiteral("Druh")});
-  header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  // Names are never cut: a tree wider than its dock scrolls sideways.
+  header()->setStretchLastSection(true);
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   setDragEnabled(true);
   setDragDropMode(QAbstractItemView::DragOnly);
   setSelectionMode(QAbstractItemView::SingleSelection);

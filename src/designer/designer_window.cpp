@@ -129,7 +129,7 @@ DesignerWindow::DesignerWindow(std::unique_ptr<Document> doc, DesignerOptions op
   problemDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   main_->addDockWidget(Qt::BottomDockWidgetArea, problemDock);
   main_->resizeDocks({problemDock}, {110}, Qt::Vertical);
-  main_->resizeDocks({treeDock, inspectorDock}, {220, 330}, Qt::Horizontal);
+  main_->resizeDocks({treeDock, inspectorDock}, {250, 330}, Qt::Horizontal);
 
   position_ = new QLabel(main_);
   main_->statusBar()->addPermanentWidget(position_);

@@ -31,12 +31,9 @@
 #include "app/Form_SetVentor.h"
 #include "app/app_main.h"
 #include "app/hlavni.h"
-#include "designer/designer.h"
 #include "designer/designer_window.h"
 #include "designer/expression_editor.h"
 #include "designer/format_editor.h"
-#include "designer/standalone_data.h"
-#include "package/loader.h"
 #include "package/dm_FF.h"
 #include "authoring/U_Web.h"
 #include "package/dm_FF_database.h"
@@ -53,7 +50,6 @@
 #include "resources/menu_file.h"
 #include "resources/message_windows.h"
 #include "util/U_Registry.h"
-#include "util/text_file.h"
 
 using namespace ventor;
 using app::TFormVentor;
@@ -90,28 +86,6 @@ void FillPackageList(TFormVentor& w) {
   w.ZListBoxOpen->setCurrentRow(w.ZListBoxOpen->count() - 2);
 }
 
-// The invoice demo for the designer: its template as a file of the program folder, its tables
-// as the test data.
-struct InvoiceDemo {
-  std::string templatePath;
-  designer::StandaloneData data;
-  InvoiceDemo() {
-    const std::string package = package::Globals().packageDir + "faktura.brex";
-    const util::TextLines text = util::TextLines::Read(package);
-    std::string xml;
-    for (const std::string& line : package::ScanPackage(text.lines()).templateLines) xml += line + "\r\n";
-    templatePath = package::Globals().programDir + "faktura.fr3";
-    util::WriteFileAtomic(templatePath, xml);
-    std::string error;
-    if (!data.open(package, error)) std::fprintf(stderr, "%s\n", error.c_str());
-  }
-};
-
-void Design(TFormVentor& w) {
-  InvoiceDemo demo;
-  designer::OpenDesigner(&w, demo.templatePath, demo.data.provider());
-}
-
 // Selects the object of that name in the designer, or its band when `band` is set.
 void DesignerSelect(QWidget& w, const char* name, bool band = false) {
   auto& window = static_cast<designer::DesignerWindow&>(w);
@@ -126,14 +100,20 @@ void DesignerSelect(QWidget& w, const char* name, bool band = false) {
   window.syncViews();
 }
 
-// The author's catalogue of the shipped home open on the author page, its second definition chosen.
-void OpenAuthorCatalogue(TFormVentor& w) {
+// The author's catalogue of the shipped home open on the author page, the definition of that
+// row chosen (0 the invoice, 1 the example).
+void OpenAuthorCatalogueAt(TFormVentor& w, int row) {
   w.Catalogue.CatalogueDir = "fr3_DAVoda";
   authoring::AuthorWindow& author = w;
   author.SetCatalogueCaption("DAVoda");
   author.LoadCatalogue(false);
-  w.lbMenu->setCurrentRow(1);
+  w.lbMenu->setCurrentRow(row);
 }
+void OpenAuthorCatalogue(TFormVentor& w) { OpenAuthorCatalogueAt(w, 1); }
+void OpenAuthorInvoice(TFormVentor& w) { OpenAuthorCatalogueAt(w, 0); }
+
+// The author's design of the invoice: the designer over the test tables.
+void Design(TFormVentor& w) { w.sbDesignClick(); }
 
 const Shot kShots[] = {
     {"main-user", {}, {}},
@@ -242,23 +222,30 @@ const Shot kShots[] = {
        std::string chosen;
        resources::ShowMenu(0, 0, "", m.caption, m.items, value, chosen);
      }},
-    {"designer", {}, Design, [](QWidget& w) { DesignerSelect(w, "Mn"); }},
-    {"designer-band", {}, Design, [](QWidget& w) { DesignerSelect(w, "DetailData1", true); }},
-    {"designer-check", {}, Design,
+    {"designer", {"/MOJE"}, Design, [](QWidget& w) { DesignerSelect(w, "Mn"); }, OpenAuthorInvoice},
+    {"designer-band", {"/MOJE"}, Design, [](QWidget& w) { DesignerSelect(w, "DetailData1", true); }, OpenAuthorInvoice},
+    {"designer-check", {"/MOJE"}, Design,
      [](QWidget& w) {
        auto& window = static_cast<designer::DesignerWindow&>(w);
        window.runCheck();
        DesignerSelect(w, "Udaje2");
-     }},
-    {"designer-expression", {},
+     },
+     OpenAuthorInvoice},
+    {"designer-expression", {"/MOJE"},
      [](TFormVentor& w) {
-       InvoiceDemo demo;
-       const report::Template t = report::readTemplateFile(demo.templatePath);
-       const designer::DataCatalog catalog = designer::DataCatalog::build(t, demo.data.provider());
+       // The test tables as the author's design opens them.
+       package::Globals().tempPackageDir = package::Globals().programDir + "data/";
+       w.Loader()->database.RestartDatabase();
+       w.ShowDefinition(true);
+       w.Loader()->pool.OpenDatasets(true);
+       const report::Template t = report::readTemplateFile(package::Globals().programDir + "fr3_DAVoda/faktura.fr3");
+       const designer::DataCatalog catalog = designer::DataCatalog::build(t, &w.Loader()->pool);
        designer::ExpressionEditor editor(t, catalog, true, &w);
        editor.setText(QString::fromStdString(t.pages[0].bands[1].objects[4].memo()->text));
        editor.exec();
-     }},
+     },
+     {},
+     OpenAuthorInvoice},
     {"designer-format", {},
      [](TFormVentor& w) {
        designer::FormatEditor editor({report::FormatKind::Numeric, "%2.2m", ",", ""}, &w);

@@ -129,3 +129,26 @@ TEST(RoundTrip, EveryFixtureAndDemoIsThere) {
 
 }  // namespace
 }  // namespace ventor::designer::test
+
+namespace ventor::designer::test {
+namespace {
+
+// The designer's own test data: a demo package's tables with their fields and rows, the way the
+// data tree and the preview see them.
+TEST(StandaloneDataTest, APackageGivesItsTablesWithFieldsAndRows) {
+  StandaloneData data;
+  std::string error;
+  ASSERT_TRUE(data.open(std::string(VENTOR_SOURCE_DIR) + "/home/brex/faktura.brex", error)) << error;
+  EXPECT_EQ(data.names(), (std::vector<std::string>{"HLAVICKA", "POLOZKY"}));
+  EXPECT_EQ(data.provider()->names(), data.names());
+  for (const std::string& name : data.names()) {
+    report::DataSet* ds = data.provider()->find(name);
+    ASSERT_NE(ds, nullptr) << name;
+    EXPECT_FALSE(ds->fields().empty()) << name;
+  }
+  EXPECT_FALSE(data.open(std::string(VENTOR_SOURCE_DIR) + "/home/brex/chybi.brex", error));
+  EXPECT_NE(error.find("neexistují"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace ventor::designer::test
