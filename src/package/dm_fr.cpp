@@ -96,13 +96,19 @@ bool TdmFR::LoadFromFile(const std::string& path) {
 // and uncompressed PDFs are four times larger for the e-mails and archives they go to.
 void TdmFR::PrepareReport(report::DataSetProvider& data, const report::FillOptions& options) {
   prepared_ = std::make_unique<report::PreparedReport>();
-  warnings_ = report::fillReport(template_, data, options, *prepared_).warnings;
+  cancelled_ = false;
+  const report::FillResult r = report::fillReport(template_, data, options, *prepared_);
+  warnings_ = r.warnings;
+  cancelled_ = r.cancelled;
 }
 
 void TdmFR::PrepareToPdf(report::DataSetProvider& data, const report::FillOptions& options, const std::string& path) {
   prepared_.reset();
+  cancelled_ = false;
   report::PdfWriter pdf(path, PdfOptions());
-  warnings_ = report::fillReport(template_, data, options, pdf).warnings;
+  const report::FillResult r = report::fillReport(template_, data, options, pdf);
+  warnings_ = r.warnings;
+  cancelled_ = r.cancelled;
 }
 
 void TdmFR::ShowPreview(report::DataSetProvider& data, const report::FillOptions& options,
@@ -110,7 +116,7 @@ void TdmFR::ShowPreview(report::DataSetProvider& data, const report::FillOptions
   ApplyPreviewSettings();
   ReadPreviewPlace();
   PrepareReport(data, options);
-  presenter.ShowModal(*this);
+  if (!cancelled_) presenter.ShowModal(*this);
   WritePreviewPlace();
 }
 

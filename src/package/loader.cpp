@@ -253,6 +253,7 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
     report::FillOptions fill;
     fill.locale = report::Locale::fromSettings(util::Formats());  // the user's formats, chosen at start-up
     fill.pictureFolder = dir;
+    fill.progress = [&host = ctx.host](int pages) { return host.FillProgress(pages); };
     PdfExportSettings& pdf = ctx.fr.frxPDFExport1;
     if (type == kLoadPdf || type == kLoadPdfProtected) {
       const ExportTarget& target = g.pdfTarget;
@@ -266,7 +267,7 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
         ctx.fr.PrepareToPdf(ctx.pool, fill, pdf.fileName);
       } else {
         ctx.fr.PrepareReport(ctx.pool, fill);
-        ctx.fr.ExportPrepared(target.format, pdf.fileName);
+        if (!ctx.fr.Cancelled()) ctx.fr.ExportPrepared(target.format, pdf.fileName);
       }
     } else if (type == kLoadPreview) {
       pdf.showDialog = true;
@@ -277,7 +278,7 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
     }
 
     ctx.pool.OpenDatasets(false);
-    out.result = Result::Ok;
+    out.result = ctx.fr.Cancelled() ? Result::Cancelled : Result::Ok;
   } catch (const std::exception& e) {
     if (datasetsOpen) ctx.pool.OpenDatasets(false);
     out.result = Result::Error;

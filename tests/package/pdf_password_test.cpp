@@ -55,6 +55,8 @@ TEST(PdfPassword, NothingIsCommittedThatThePasswordsWouldNotOpen) {
   ventor::test::TempDir dir;
   const std::string plain = dir / "plain.pdf", encrypted = dir / "encrypted.pdf";
   ventor::report::PreparedReport empty(0);
+  empty.begin({});
+  empty.finish(0);
   ventor::report::exportPdf(empty, plain, {});
   ventor::report::PdfOptions o;
   o.userPassword = o.ownerPassword = Repeat("a", 130);

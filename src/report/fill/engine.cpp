@@ -1,5 +1,7 @@
 #include "report/fill/engine.h"
 
+#include <algorithm>
+
 #include "report/fill/picture_files.h"
 #include "util/U_String.h"
 #include "util/datetime.h"
@@ -59,10 +61,7 @@ Value Engine::systemVariable(SystemVariable v) {
     case SystemVariable::Page:
     case SystemVariable::PageMacro: return Value(int64_t{paginator_.pageNo()});
     case SystemVariable::TotalPages:
-      if (passTotals_) {
-        const size_t segment = std::min(paginator_.segmentTotals().size(), passTotals_->size() - 1);
-        return Value(int64_t{(*passTotals_)[segment]});
-      }
+      if (const auto total = knownTotalPages()) return Value(int64_t{*total});
       [[fallthrough]];
     case SystemVariable::TotalPagesMacro: return Value(std::string(kTotalPagesMarkUtf8));
     case SystemVariable::Line:
@@ -80,6 +79,17 @@ Value Engine::systemVariable(SystemVariable v) {
   return {};
 }
 
+std::optional<int> Engine::knownTotalPages() const {
+  if (!passTotals_ || passTotals_->empty()) return std::nullopt;
+  const size_t segment = std::min(paginator_.segmentTotals().size(), passTotals_->size() - 1);
+  return (*passTotals_)[segment];
+}
+
+std::string Engine::pageCountForMeasuring() const {
+  const auto total = knownTotalPages();
+  return total ? std::to_string(*total) : std::string("888");
+}
+
 Value Engine::aggregate(int id, const AggregateSymbol&) {
   if (id < 0 || static_cast<size_t>(id) >= totals_.size()) return {};
   return totals_.value(id);
@@ -95,12 +105,16 @@ std::optional<Value> Engine::variable(int id, const VariableSymbol& symbol) {
       if (util::SameTextAscii(hostVars_.values[i].first, symbol.name)) host = static_cast<int>(i);
   }
   if (host < 0) return std::nullopt;
-  if (variableDepth_ >= 16) throw EvalError("proměnná " + symbol.name + " odkazuje sama na sebe");
-  ++variableDepth_;
+  // The host's values are evaluated as expressions of their own, so the program cannot see
+  // a chain that passes through them: it is followed here.
+  if (std::find(hostChain_.begin(), hostChain_.end(), id) != hostChain_.end())
+    throw EvalError(variableCycleText(symbol.name));
+  if (hostChain_.size() >= static_cast<size_t>(ExprProgram::kMaxVariableDepth)) throw EvalError(variablesTooDeepText(symbol.name));
+  hostChain_.push_back(id);
   struct Leave {
-    int& depth;
-    ~Leave() { --depth; }
-  } leave{variableDepth_};
+    std::vector<int>& chain;
+    ~Leave() { chain.pop_back(); }
+  } leave{hostChain_};
   return ex_.program.evaluate(hostVars_.values[static_cast<size_t>(host)].second, *this);
 }
 
@@ -261,11 +275,22 @@ FillResult Engine::run() {
     paginator_.handOnRest();
   } catch (const Cancelled&) {
     result.cancelled = true;
+  } catch (...) {
+    // A fault of the sink or of the data source: what was made so far is no report.
+    paginator_.abort();
+    throw;
   }
   result.totalPages = paginator_.pagesOut();
-  if (result.totalPages == 0 && !result.cancelled) warn("Sestava nemá žádnou stránku k tisku.");
-  paginator_.finish();
   result.warnings = warnings_;
+  if (result.cancelled) {
+    paginator_.abort();
+    return result;
+  }
+  if (result.totalPages == 0) {
+    warn("Sestava nemá žádnou stránku k tisku.");
+    result.warnings = warnings_;
+  }
+  paginator_.finish();
   return result;
 }
 

@@ -105,6 +105,9 @@ struct HostVariables {
 bool namesTotalPages(const std::string& source, bool macro);
 // True when some expression of the template names TotalPages so.
 bool anyNamesTotalPages(const TemplateExpressions& ex, bool macro);
+// True when a text whose width follows its content (AutoWidth) shows the page count
+// (TotalPages#): its width is known only when the count is.
+bool autoWidthShowsPageCount(const Template& tmpl, const TemplateExpressions& ex);
 
 class Engine : public ObjectHost, private DataEvalContext {
  public:
@@ -125,8 +128,11 @@ class Engine : public ObjectHost, private DataEvalContext {
   PictureStore& pictures() override { return *pictures_; }
   std::string pictureFile(const std::string& link) override;
   void warn(const std::string& text) override;
+  std::string pageCountForMeasuring() const override;
 
  private:
+  // The page count of the current numbering segment, when a first pass has told it.
+  std::optional<int> knownTotalPages() const;
   // EvalContext
   Value systemVariable(SystemVariable v) override;
   Value aggregate(int id, const AggregateSymbol& symbol) override;
@@ -218,7 +224,7 @@ class Engine : public ObjectHost, private DataEvalContext {
   int outlineLevel_ = 0;         // nesting of outline entries: page, groups, records with details
   const Value* self_ = nullptr;  // [Value] in a highlight condition
   const std::string* band_ = nullptr;  // the band being laid out, for messages
-  int variableDepth_ = 0;
+  std::vector<int> hostChain_;   // the host's variables being evaluated, outer first
   std::vector<int> hostOf_;      // per variable symbol: index into hostVars_, -1 none, -2 not looked up
 };
 

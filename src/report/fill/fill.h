@@ -42,8 +42,9 @@ struct FillOptions {
   // Fill twice so that [TotalPages] is known in the second pass, also when the template
   // does not ask for it (EngineOptions.DoublePass).
   bool doublePass = false;
-  // Called after each page handed to the sink with the number of pages so far; returning
-  // false stops the fill (the result is then marked cancelled).
+  // Called after each page with the number of pages so far (a report filled twice counts
+  // from 1 in each pass); returning false stops the fill: the result is marked cancelled
+  // and the sink aborted.
   std::function<bool(int pages)> progress;
 };
 
@@ -56,8 +57,10 @@ struct FillResult {
 };
 
 // Fills the report into `sink`: sink.begin(), then every page in order as it is finished,
-// then sink.finish(total pages). Never throws for faults of the template or the data (they
-// become warnings); throws only what the sink or the data source throw.
+// then sink.finish(total pages); a fill that is cancelled, or that a fault of the sink or
+// of the data source stops, ends with sink.abort() instead, so nothing half made is ever
+// committed. Never throws for faults of the template or the data (they become warnings);
+// throws only what the sink or the data source throw.
 FillResult fillReport(const Template& tmpl, DataSetProvider& data, const FillOptions& options, PageSink& sink);
 
 }  // namespace ventor::report

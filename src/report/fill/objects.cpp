@@ -182,6 +182,29 @@ void drawShadow(PreparedPage& page, const RectF& r, const FrameStyle& f) {
 
 bool isText(ObjectKind k) { return k == ObjectKind::Memo || k == ObjectKind::SysMemo || k == ObjectKind::Rich; }
 
+// Stores the image of bytes in the report's pictures and gives its id and size; a picture
+// that cannot be shown is named in a warning (it would be missing from every output) and
+// gives UINT32_MAX.
+uint32_t storePicture(std::string_view bytes, const View& view, ObjectHost& host, int& width, int& height) {
+  width = height = 0;
+  const std::string_view image = findImage(bytes);
+  PictureStore& store = host.pictures();
+  const uint32_t id = image.empty() ? UINT32_MAX : store.add(std::string(image));
+  const auto pic = store.get(id);
+  if (pic && pic->problem == PictureProblem::None) {
+    width = pic->width;
+    height = pic->height;
+    return id;
+  }
+  if (pic && pic->problem == PictureProblem::TooLarge) {
+    host.warn("Obrázek objektu " + view.name + " je větší, než dovoluje limit " +
+              std::to_string(PictureStore::limitMegabytes()) + " MB pro obrázky; netiskne se.");
+  } else {
+    host.warn("Obrázek objektu " + view.name + " nelze přečíst (poškozená data nebo neznámý formát); netiskne se.");
+  }
+  return UINT32_MAX;
+}
+
 }  // namespace
 
 Argb toArgb(Color c) { return c.isNone() ? kNoArgb : 0xFF000000u | c.rgb(); }
@@ -276,13 +299,7 @@ void compileObjects(const std::vector<View>& views, const std::vector<ViewExpres
       case ObjectKind::Picture: {
         const PictureProps& p = *v.picture();
         auto store = [&](std::string_view bytes) {
-          const std::string_view image = findImage(bytes);
-          if (image.empty()) return;
-          c.embedded = in.host->pictures().add(std::string(image));
-          if (auto pic = in.host->pictures().get(c.embedded)) {
-            c.embeddedWidth = pic->width;
-            c.embeddedHeight = pic->height;
-          }
+          if (!bytes.empty()) c.embedded = storePicture(bytes, v, *in.host, c.embeddedWidth, c.embeddedHeight);
         };
         if (!p.image.empty()) store(p.image.data);
         // A fixed file link is read once; one with expressions per instance.
@@ -400,14 +417,15 @@ void alignDown(std::vector<CompiledView>& objects, double height) {
   }
 }
 
-void measureText(CompiledView& c, const std::string& text) {
+// Lays out the instance's text; a text that shows the total page count is measured with
+// `pageCount` in its place.
+void measureText(CompiledView& c, const std::string& text, const std::string& pageCount) {
   ObjectInstance& I = c.inst;
   const std::string* measured = &text;
   static thread_local std::string withNumber;
   if (I.deferred) {
-    // The count is not known yet; a number of a few digits stands in while measuring.
     withNumber = text;
-    util::ReplaceAll(withNumber, std::string(kTotalPagesMarkUtf8), "888");
+    util::ReplaceAll(withNumber, std::string(kTotalPagesMarkUtf8), pageCount);
     measured = &withNumber;
   }
   layoutText(*measured, I.format, static_cast<float>(I.w), static_cast<float>(I.h), I.layout);
@@ -460,7 +478,7 @@ void layoutText(CompiledView& c, ObjectHost& host, uint64_t epoch) {
     }
   }
   I.deferred = I.text.find(kTotalPagesMarkUtf8) != std::string::npos;
-  measureText(c, I.text);
+  measureText(c, I.text, I.deferred ? host.pageCountForMeasuring() : std::string());
 }
 
 void layoutPicture(CompiledView& c, ObjectHost& host) {
@@ -483,17 +501,7 @@ void layoutPicture(CompiledView& c, ObjectHost& host) {
     bytes = file;
     I.picture = UINT32_MAX;
   }
-  if (!bytes.empty()) {
-    const std::string_view image = findImage(bytes);
-    if (!image.empty()) {
-      PictureStore& store = host.pictures();
-      I.picture = store.add(std::string(image));
-      if (auto pic = store.get(I.picture)) {
-        I.pictureWidth = pic->width;
-        I.pictureHeight = pic->height;
-      }
-    }
-  }
+  if (!bytes.empty()) I.picture = storePicture(bytes, *c.view, host, I.pictureWidth, I.pictureHeight);
   if (c.view->picture()->autoSize && I.picture != UINT32_MAX && I.pictureWidth > 0) {
     I.w = I.pictureWidth;
     I.h = I.pictureHeight;
@@ -913,7 +921,7 @@ double keepRest(CompiledBand& band, double cut, const SplitPlan& plan) {
         I.text = plan.heads[i].remainder;
         I.y = 0;
         I.h = std::max(0.0, oldBottom - cut);
-        measureText(c, I.text);
+        measureText(c, I.text, std::string());  // a text that shows the page count is never split
         break;
       }
       case Part::CutLine: {

@@ -72,6 +72,9 @@ class ObjectHost {
   // when it cannot be read.
   virtual std::string pictureFile(const std::string& link) = 0;
   virtual void warn(const std::string& czechText) = 0;
+  // What stands in for the total page count while a text that shows it is measured: the
+  // count itself when a first pass has told it, else a number of three digits.
+  virtual std::string pageCountForMeasuring() const = 0;
 };
 
 // State of one object in the current instance of its band; px relative to the band.

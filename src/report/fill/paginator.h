@@ -32,8 +32,10 @@ class Paginator {
   void begin(const ReportInfo& info) { sink_.begin(info); }
   // The fill is over: the held page and the last segment go on.
   void handOnRest();
-  // The sink learns the page count (also of a fill that stopped).
+  // The fill is complete: the sink learns the page count.
   void finish() { sink_.finish(pagesOut_); }
+  // The fill stopped (cancelled or failed): the sink drops what it has.
+  void abort() { sink_.abort(); }
 
   // A new sheet of the page template: the next page number (1 after a restart).
   std::shared_ptr<PreparedPage> newSheet(const ReportPage& page);

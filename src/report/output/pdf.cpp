@@ -271,6 +271,14 @@ class PdfWriter::Impl {
     while (pending_.size() > 2 * pool_->size() + 2) writeFrontPending();
   }
 
+  void abort() {
+    // Streams still being built are dropped as they come; the temporary file goes and the
+    // target keeps what it had.
+    pending_.clear();
+    deferred_.clear();
+    file_.reset();
+  }
+
   void finish(int totalPages) {
     if (!file_) throw std::logic_error("PdfWriter::begin was not called");
     while (!pending_.empty()) writeFrontPending();
@@ -1062,6 +1070,7 @@ PdfWriter::~PdfWriter() = default;
 void PdfWriter::begin(const ReportInfo& info) { impl_->begin(info); }
 void PdfWriter::addPage(std::shared_ptr<const PreparedPage> page) { impl_->addPage(std::move(page)); }
 void PdfWriter::finish(int totalPages) { impl_->finish(totalPages); }
+void PdfWriter::abort() { impl_->abort(); }
 
 void exportPdf(const PreparedReport& report, const std::string& path, const PdfOptions& options) {
   PdfWriter writer(path, options);

@@ -50,9 +50,10 @@ struct PdfOptions {
   bool encrypted() const { return !userPassword.empty() || !ownerPassword.empty(); }
 };
 
-// Writes pages as they arrive; the file is complete after finish(). Errors (a file that
-// cannot be written) throw util::FileError or std::runtime_error; the target is then
-// untouched.
+// Writes pages as they arrive into a temporary file beside the target; finish() completes
+// it and only then renames it to the target. abort(), an error, or destruction before
+// finish() removes the temporary file and leaves the target as it was. Errors (a file that
+// cannot be written) throw util::FileError or std::runtime_error.
 class PdfWriter : public PageSink {
  public:
   PdfWriter(std::string path, PdfOptions options);
@@ -61,6 +62,7 @@ class PdfWriter : public PageSink {
   void begin(const ReportInfo& info) override;
   void addPage(std::shared_ptr<const PreparedPage> page) override;
   void finish(int totalPages) override;
+  void abort() override;
 
  private:
   class Impl;

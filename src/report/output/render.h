@@ -17,6 +17,7 @@
 #include "report/pages/prepared.h"
 
 class QPainter;
+class QPrinter;
 
 namespace ventor::report {
 
@@ -64,7 +65,12 @@ struct PrintJob {
   std::string documentName = "Ventor";
 };
 
-// Prints the report; false when the printer cannot be opened (the reason in error).
+// Prints the report; false, with the reason in error (Czech), when the printer cannot be
+// opened, a page cannot be started, or the printer ends the job in an error state.
 bool printReport(const PreparedReport& report, const PrintJob& options, std::string* error = nullptr);
+// Prints pages fromPage..toPage (1-based, inclusive; 0 = from the first / to the last) on a
+// printer the caller has set up (a print dialog's), each page on paper of its own size and
+// orientation; false as above. The printer's name, copies and document name are the caller's.
+bool printReport(const PreparedReport& report, QPrinter& printer, int fromPage, int toPage, std::string* error = nullptr);
 
 }  // namespace ventor::report

@@ -2,11 +2,13 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
 #include "report/pages/page_cache.h"
 
@@ -18,6 +20,35 @@ int normalizedRotation(int r) {
   r %= 360;
   if (r < 0) r += 360;
   return ((r + 45) / 90 % 4) * 90;
+}
+
+// Decodes the picture once (JPEG at an eighth of its size, which reads all of its data
+// for a fraction of the time): what Qt cannot decode, no output could show. A picture
+// larger than Qt's allocation limit is refused by its header, before Qt would warn about it.
+void checkPicture(const std::string& bytes, PictureStore::Picture& pic) {
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty()) {
+    pic.problem = PictureProblem::Unreadable;
+    return;
+  }
+  const int64_t limitBytes = int64_t{PictureStore::limitMegabytes()} << 20;
+  if (limitBytes > 0 && int64_t{size.width()} * size.height() * 4 > limitBytes) {
+    pic.problem = PictureProblem::TooLarge;
+    return;
+  }
+  if (reader.format() == "jpeg" && size.width() >= 64 && size.height() >= 64)
+    reader.setScaledSize(QSize(size.width() / 8, size.height() / 8));
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) {
+    pic.problem = PictureProblem::Unreadable;
+    return;
+  }
+  pic.width = size.width();
+  pic.height = size.height();
 }
 
 }  // namespace
@@ -202,16 +233,7 @@ uint32_t PictureStore::add(std::string bytes) {
     if (pictures_[it->second]->bytes == bytes) return it->second;
   }
   auto pic = std::make_shared<Picture>();
-  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  const QSize size = reader.size();
-  if (size.isValid()) {
-    pic->width = size.width();
-    pic->height = size.height();
-  }
-  buffer.close();
+  checkPicture(bytes, *pic);
   pic->bytes = std::move(bytes);
   const auto id = static_cast<uint32_t>(pictures_.size());
   pictures_.push_back(std::move(pic));
@@ -223,6 +245,8 @@ std::shared_ptr<const PictureStore::Picture> PictureStore::get(uint32_t id) cons
   std::lock_guard lock(mutex_);
   return id < pictures_.size() ? pictures_[id] : nullptr;
 }
+
+int PictureStore::limitMegabytes() { return QImageReader::allocationLimit(); }
 
 size_t PictureStore::size() const {
   std::lock_guard lock(mutex_);
@@ -238,6 +262,9 @@ void TeeSink::addPage(std::shared_ptr<const PreparedPage> page) {
 void TeeSink::finish(int totalPages) {
   for (auto* s : sinks_) s->finish(totalPages);
 }
+void TeeSink::abort() {
+  for (auto* s : sinks_) s->abort();
+}
 
 PreparedReport::PreparedReport(size_t memoryBudget) : budget_(memoryBudget) {}
 PreparedReport::~PreparedReport() = default;
@@ -250,6 +277,7 @@ void PreparedReport::begin(const ReportInfo& info) {
   recent_.clear();
   inMemory_ = 0;
   finished_ = false;
+  aborted_ = false;
   total_ = 0;
   cache_.reset();
 }
@@ -277,6 +305,17 @@ void PreparedReport::finish(int totalPages) {
   std::lock_guard lock(mutex_);
   finished_ = true;
   total_ = totalPages;
+}
+
+void PreparedReport::abort() {
+  std::lock_guard lock(mutex_);
+  slots_.clear();
+  recent_.clear();
+  inMemory_ = 0;
+  finished_ = false;
+  aborted_ = true;
+  total_ = 0;
+  cache_.reset();
 }
 
 int PreparedReport::pageCount() const {
@@ -316,6 +355,8 @@ std::shared_ptr<const PreparedPage> PreparedReport::page(int index) const {
 }
 
 void PreparedReport::replay(PageSink& sink) const {
+  // An export writes only a whole report.
+  if (!finished()) throw std::runtime_error("Sestava není připravena celá, nelze ji uložit.");
   sink.begin(info_);
   const int n = pageCount();
   for (int i = 0; i < n; ++i) sink.addPage(page(i));

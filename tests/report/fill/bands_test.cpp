@@ -435,7 +435,32 @@ TEST(FillBands, ProgressCanStopTheFill) {
   EXPECT_TRUE(r.cancelled);
   EXPECT_EQ(r.totalPages, 3);
   EXPECT_EQ(sink.pages.size(), 3u);
-  EXPECT_TRUE(sink.finished);
+  EXPECT_FALSE(sink.finished);
+  EXPECT_TRUE(sink.aborted);
+}
+
+// The back of a sheet takes the mirrored margins, also where the page numbers start again.
+TEST(FillBands, MirrorMarginsFollowTheSheetNotThePageNumber) {
+  Template t = report({rows("MD", 10, 100, 1, {memo("m", 0, 0, 100, 20, "A")})});
+  t.pages[0].leftMargin = 30;
+  t.pages[0].rightMargin = 10;
+  t.pages[0].mirrorMargins = true;
+  ReportPage p2 = t.pages[0];
+  p2.name = "Page2";
+  p2.resetPageNumbers = true;
+  p2.bands[0].objects[0] = memo("m", 0, 0, 100, 20, "[Page]");
+  p2.bands[0].rowCount = 3;
+  p2.bands[0].startNewPage = true;
+  t.pages.push_back(p2);
+  Provider data;
+  CollectSink sink;
+  fill(t, data, sink);
+  ASSERT_EQ(sink.pages.size(), 4u);
+  EXPECT_NEAR(find(*sink.pages[0], "A")[0].box.x, 30 * kMm, 0.01);
+  // Sheet 2 shows page 1 of the second template: still the back of the first sheet.
+  EXPECT_NEAR(find(*sink.pages[1], "1")[0].box.x, 10 * kMm, 0.01);
+  EXPECT_NEAR(find(*sink.pages[2], "2")[0].box.x, 30 * kMm, 0.01);
+  EXPECT_NEAR(find(*sink.pages[3], "3")[0].box.x, 10 * kMm, 0.01);
 }
 
 }  // namespace

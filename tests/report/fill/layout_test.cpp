@@ -350,3 +350,36 @@ TEST(FillLayout, RichTextOfAnyBytesIsPrintedWithoutFault) {
 
 }  // namespace
 }  // namespace ventor::report::test
+
+namespace ventor::report::test {
+namespace {
+
+// A text that fits its width to "Strana N z M" is as wide as the page count it shows, also
+// when the count has more digits than the fill could know while laying out the page.
+TEST(FillLayout, AutoWidthFitsThePageCountItShows) {
+  for (int pages : {3, 1200}) {
+    SCOPED_TRACE(pages);
+    Band rows = once({memo("m", 0, 0, 100, 20, "Řádek")});
+    rows.rowCount = pages;
+    rows.startNewPage = true;
+    View count = memo("Strana", 600, 0, 40, 20, "Strana [Page#] z [TotalPages#]");
+    count.memo()->autoWidth = true;
+    count.memo()->hAlign = HAlign::Right;
+    Template t = report({band(BandType::PageFooter, "PF", 500, 20, {count}), rows});
+    Provider data;
+    CollectSink sink;
+    fill(t, data, sink);
+    ASSERT_EQ(sink.resolved.size(), static_cast<size_t>(pages));
+    const PreparedPage& last = *sink.resolved.back();
+    const std::string text = "Strana " + std::to_string(pages) + " z " + std::to_string(pages);
+    ASSERT_EQ(find(last, text).size(), 1u);
+    for (const auto& o : last.objects)
+      if (const auto* item = std::get_if<TextItem>(&o); item && last.textOf(*item) == text) {
+        EXPECT_FALSE(textOverflows(last, *item));
+        EXPECT_NEAR(item->box.x + item->box.w, kLeft + 640, 0.01);  // right-aligned: the right edge stays
+      }
+  }
+}
+
+}  // namespace
+}  // namespace ventor::report::test

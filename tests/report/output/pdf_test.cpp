@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include "report/output/pdf.h"
+#include "util/text_file.h"
 
 namespace ventor::report {
 namespace {
@@ -204,6 +205,31 @@ TEST(PdfProtection, OpensOnlyWithAPasswordAndKeepsPermissions) {
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 2);
+}
+
+// Our own output must be clean: a file qpdf has to repair is refused, not encrypted.
+TEST(PdfProtection, AFileQpdfWarnsAboutIsNotEncrypted) {
+  TempDir dir;
+  const std::string plain = dir.file("plain.pdf");
+  {
+    PdfWriter writer(plain, PdfOptions{});
+    buildSampleReport(writer, 1);
+  }
+  std::string bytes = util::ReadFileBytes(plain);
+  const size_t at = bytes.rfind("startxref\n");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at + 10, bytes.find('\n', at + 10) - (at + 10), "12");  // the cross-reference table is lost
+  util::WriteFileAtomic(plain, bytes);
+  PdfOptions o;
+  o.userPassword = "heslo";
+  const std::string pdf = dir.file("chraneno.pdf");
+  try {
+    protectPdf(plain, pdf, o);
+    ADD_FAILURE() << "a damaged file was encrypted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("qpdf"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
 TEST(PdfOutput, AFailedWriteLeavesNoFile) {

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPrinter>
 
 #include <filesystem>
 
@@ -132,6 +133,26 @@ TEST(Printing, PageRangeAndSizeGoToThePrinter) {
   o.printerName = "Tiskárna, která není";
   EXPECT_FALSE(printReport(report, o, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// A printer that cannot start its second page.
+class FailingPrinter : public QPrinter {
+ public:
+  bool newPage() override { return false; }
+};
+
+TEST(Printing, APageThatCannotBeStartedFailsThePrint) {
+  TempDir dir;
+  PreparedReport report(0);
+  buildSampleReport(report, 3);
+  FailingPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(dir.file("tisk.pdf")));
+  std::string error;
+  EXPECT_FALSE(printReport(report, printer, 0, 0, &error));
+  EXPECT_NE(error.find("Stránku 2"), std::string::npos) << error;
+  // A single page needs no new page: that prints.
+  EXPECT_TRUE(printReport(report, printer, 3, 3, &error)) << error;
 }
 
 struct BarcodeCase {
