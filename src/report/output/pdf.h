@@ -12,7 +12,9 @@
 // appears under its name only when complete.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "report/pages/prepared.h"
@@ -37,7 +39,12 @@ struct PdfOptions {
   bool compress = true;
   int compressionLevel = 3;  // zlib 1..9: 3 is 15 % larger than 6 at about half its time
   bool outline = false;      // bookmarks from the pages' outline entries
-  int threads = 0;           // page stream workers; 0 = one per core
+  int threads = 0;           // page stream workers; 0 = one per core; the file is the same for any number
+  // The document's creation time (seconds since 1970, shown in local time) and its /ID (32
+  // upper-case hexadecimal digits): now and a random id unless set, as tests and archives that compare
+  // files byte by byte set them.
+  std::optional<int64_t> creationTime;
+  std::string documentId;
 
   // Protection: with either password set the file is encrypted (AES-256, R6). Without an
   // owner password the user password serves as both.

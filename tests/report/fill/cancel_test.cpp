@@ -7,6 +7,7 @@
 
 #include "fill_support.h"
 #include "report/output/pdf.h"
+#include "pdf_check.h"
 #include "temp_dir.h"
 
 namespace ventor::report::test {
@@ -84,7 +85,7 @@ TEST(Cancel, AFillThatGoesOnToItsEndCommitsTheFile) {
   EXPECT_FALSE(r.cancelled);
   EXPECT_EQ(r.totalPages, 6);
   EXPECT_EQ(calls, 12);  // six pages counted in each pass
-  EXPECT_EQ(ventor::test::TempDir::Read(target).substr(0, 5), "%PDF-");
+  EXPECT_SOUND_PDF(target);
   EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"sestava.pdf"});
 }
 

@@ -46,6 +46,8 @@ snapshot() {  # snapshot SET PACKAGE: the snapshot's text on standard output
     cat "$work/stderr"
     return
   fi
+  # A PDF that qpdf has to repair or warns about fails the snapshot too.
+  qpdf --check "$pdf" >"$work/check" 2>&1 || { echo "qpdf --check selhal:"; cat "$work/check"; }
   echo "Stran: $(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')"
   # Pages end with a form feed; each page gets a heading line instead.
   pdftotext -layout -enc UTF-8 "$pdf" - |

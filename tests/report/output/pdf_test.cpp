@@ -28,6 +28,7 @@ TEST(PdfOutput, TextPagesAndSizeReadBack) {
     PdfWriter writer(pdf, PdfOptions{});
     buildSampleReport(writer, 3);
   }
+  EXPECT_SOUND_PDF(pdf);
   int status = -1;
   const std::string info = run("pdfinfo " + shellArg(pdf), &status);
   ASSERT_EQ(status, 0) << info;
@@ -66,6 +67,7 @@ TEST(PdfOutput, OutlineEntriesBecomeBookmarksWhenAsked) {
     PdfWriter writer(pdf, o);
     buildSampleReport(writer, 3);
   }
+  EXPECT_SOUND_PDF(pdf);
   const std::string json = run("qpdf --json --json-key=outlines " + shellArg(pdf));
   for (const char* title : {"Stránka 1", "Stránka 2", "Stránka 3"}) EXPECT_NE(json.find(title), std::string::npos) << json;
   // Without the option (the system setting) there are none.
@@ -74,6 +76,7 @@ TEST(PdfOutput, OutlineEntriesBecomeBookmarksWhenAsked) {
     PdfWriter writer(plain, PdfOptions{});
     buildSampleReport(writer, 1);
   }
+  EXPECT_SOUND_PDF(plain);
   EXPECT_EQ(run("qpdf --json --json-key=outlines " + shellArg(plain)).find("Stránka"), std::string::npos);
 }
 
@@ -94,6 +97,7 @@ TEST(PdfOutput, PaperSizeAndOrientationOfEachPage) {
   report.addPage(a5);
   report.finish(2);
   exportPdf(report, pdf, PdfOptions{});
+  EXPECT_SOUND_PDF(pdf);
   const std::string info = run("pdfinfo -f 1 -l 2 " + shellArg(pdf));
   EXPECT_EQ(infoField(info, "Page    1 size"), "841.89 x 595.28 pts (A4)") << info;
   EXPECT_EQ(infoField(info, "Page    2 size"), "419.53 x 595.28 pts") << info;
@@ -116,6 +120,7 @@ TEST(PdfOutput, JustifiedAndRotatedTextKeepsItsWords) {
   report.addPage(page);
   report.finish(1);
   exportPdf(report, pdf, PdfOptions{});
+  EXPECT_SOUND_PDF(pdf);
   const std::string text = run("pdftotext " + shellArg(pdf) + " -");
   for (const char* w : {"Žádost", "vrácení", "přeplatku", "fyzických", "osob", "Svislý nápis"}) {
     EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
@@ -151,6 +156,7 @@ TEST(PdfOutput, PicturesAreEmbeddedOnceJpegAsItIs) {
     writer.addPage(page);
   }
   writer.finish(3);
+  EXPECT_SOUND_PDF(pdf);
   const std::string list = run("pdfimages -list " + shellArg(pdf));
   // One image object each, shown on three pages; the PNG keeps its transparency as a mask.
   EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2 + 3 * 3) << list;
@@ -182,6 +188,7 @@ TEST(PdfProtection, OpensOnlyWithAPasswordAndKeepsPermissions) {
       PdfWriter writer(pdf, o);
       buildSampleReport(writer, 2);
     }
+    EXPECT_SOUND_PDF(pdf, c.user);
     int status = -1;
     run("pdfinfo " + shellArg(pdf), &status);
     EXPECT_NE(status, 0) << "opened without a password";
@@ -205,6 +212,45 @@ TEST(PdfProtection, OpensOnlyWithAPasswordAndKeepsPermissions) {
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 2);
+}
+
+// Where two files first differ, with a little of each; empty when they are the same.
+std::string firstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return {};
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const size_t from = at < 40 ? 0 : at - 40;
+  return "at byte " + std::to_string(at) + ":\n" + a.substr(from, 120) + "\n---\n" + b.substr(from, 120);
+}
+
+// The page streams are built on worker threads and written in page order: the file is the
+// same for any number of workers, once its id and date are fixed.
+TEST(PdfThreads, OneTwoAndFourWorkersWriteTheSameFile) {
+  TempDir dir;
+  QImage logo(20, 10, QImage::Format_ARGB32);
+  logo.fill(QColor(0, 0, 255, 128));
+  auto pictures = std::make_shared<PictureStore>();
+  pictures->add(encoded(logo, "PNG"));
+  for (const bool compress : {true, false}) {
+    std::vector<std::string> files;
+    for (const int threads : {1, 2, 4}) {
+      PdfOptions o;
+      o.threads = threads;
+      o.compress = compress;
+      o.outline = true;
+      o.creationTime = 1717236000;  // 2024-06-01 10:00 UTC
+      o.documentId = "00112233445566778899AABBCCDDEEFF";
+      const std::string pdf = dir.file("vlakna" + std::to_string(threads) + ".pdf");
+      {
+        PdfWriter writer(pdf, o);
+        buildSampleReport(writer, 40, pictures);
+      }
+      EXPECT_SOUND_PDF(pdf);
+      files.push_back(util::ReadFileBytes(pdf));
+    }
+    for (size_t k : {1u, 2u}) EXPECT_EQ(firstDifference(files[0], files[k]), "") << "workers: " << (k == 1 ? 2 : 4);
+    EXPECT_NE(files[0].find("/ID [<00112233445566778899AABBCCDDEEFF>"), std::string::npos);
+  }
 }
 
 // Our own output must be clean: a file qpdf has to repair is refused, not encrypted.
