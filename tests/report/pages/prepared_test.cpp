@@ -141,12 +141,16 @@ TEST(PreparedReportThreads, ReadersWhileTheFillAddsPages) {
   std::atomic<int> read{0};
   for (int r = 0; r < 3; ++r) {
     readers.emplace_back([&, r] {
-      while (!done) {
+      // Each reader reads while the pages come and once more after the last: on a busy
+      // machine it may only start then.
+      for (;;) {
+        const bool last = done;
         const int n = report.pageCount();
         for (int i = r; i < n; i += 3) {
           auto page = report.page(i);
           if (page && !page->objects.empty()) ++read;
         }
+        if (last) break;
       }
     });
   }
