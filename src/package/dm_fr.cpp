@@ -133,24 +133,42 @@ report::PdfOptions TdmFR::PdfOptions() const {
   o.allowAnnotate = s.allowAnnotate;
   o.ownerPassword = PreparePdfPassword(s.ownerPassword);
   o.userPassword = PreparePdfPassword(s.userPassword);
+  o.maxBytes = Globals().loadSettings.maxOutputBytes();
   return o;
 }
 
 void TdmFR::ExportPrepared(ExportFormat format, const std::string& path) {
   if (!prepared_) throw std::runtime_error("Sestava není připravena.");
   const report::PreparedReport& r = *prepared_;
+  const uint64_t maxBytes = Globals().loadSettings.maxOutputBytes();
   switch (format) {
     case ExportFormat::Pdf: report::exportPdf(r, path, PdfOptions()); break;
-    case ExportFormat::Text: report::exportText(r, path); break;
+    case ExportFormat::Text: {
+      report::TextExportOptions o;
+      o.maxBytes = maxBytes;
+      report::exportText(r, path, o);
+      break;
+    }
     case ExportFormat::Csv: {
       report::CsvExportOptions o;
       o.separator = frxCSVExport1.separator.empty() ? ';' : frxCSVExport1.separator[0];
+      o.maxBytes = maxBytes;
       report::exportCsv(r, path, o);
       break;
     }
-    case ExportFormat::Html: report::exportHtml(r, path); break;
+    case ExportFormat::Html: {
+      report::HtmlExportOptions o;
+      o.maxBytes = maxBytes;
+      report::exportHtml(r, path, o);
+      break;
+    }
     case ExportFormat::Jpeg:
-    case ExportFormat::Png: report::exportImages(r, path); break;
+    case ExportFormat::Png: {
+      report::ImageExportOptions o;
+      o.maxBytes = maxBytes;
+      report::exportImages(r, path, o);
+      break;
+    }
   }
 }
 

@@ -254,6 +254,7 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
     fill.locale = report::Locale::fromSettings(util::Formats());  // the user's formats, chosen at start-up
     fill.pictureFolder = dir;
     fill.progress = [&host = ctx.host](int pages) { return host.FillProgress(pages); };
+    fill.maxPages = g.loadSettings.maxPages;
     PdfExportSettings& pdf = ctx.fr.frxPDFExport1;
     if (type == kLoadPdf || type == kLoadPdfProtected) {
       const ExportTarget& target = g.pdfTarget;

@@ -80,6 +80,30 @@ TEST_F(ConvertCliTest, MessagesQuoteAtMost200CharactersOfALine) {
   }
 }
 
+// A picture too large for Qt's image limit is named by its object, in Czech, once; Qt's own
+// warning does not reach the user.
+TEST_F(ConvertCliTest, APictureTooLargeIsNamedByItsObject) {
+  // A PNG whose header says 20000 x 20000 pixels.
+  static const unsigned char kHugePng[] = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x4E,
+      0x20, 0x00, 0x00, 0x4E, 0x20, 0x08, 0x02, 0x00, 0x00, 0x00, 0x6C, 0x12, 0xD1, 0x6E, 0x00, 0x00, 0x00, 0x0C, 0x49,
+      0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x60, 0xA0, 0x00, 0x00, 0x00, 0x00, 0x3D, 0x00, 0x01, 0x2C, 0xBD, 0xED, 0x98,
+      0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  home_.Write("brex/velky.png", std::string(reinterpret_cast<const char*>(kHugePng), sizeof kHugePng));
+  std::string package = ventor::test::TempDir::Read(std::string(VENTOR_SOURCE_DIR) + "/tests/fixtures/packages/worked_example.brex");
+  const size_t title = package.find("<TfrxReportTitle");
+  ASSERT_NE(title, std::string::npos);
+  package.insert(package.find('\n', title) + 1,
+                 "<TfrxPictureView Name=\"LogoFirmy\" Left=\"0\" Top=\"0\" Width=\"50\" Height=\"30\" FileLink=\"velky.png\"/>\r\n");
+  home_.Write("brex/f.brex", package);
+  const RunResult r = Run({"convert", "f.brex", "-o", home_ / "f.pdf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("LogoFirmy"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("limit"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("allocation"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Qt"), std::string::npos) << r.err;
+}
+
 TEST_F(ConvertCliTest, QtSaysNothingThatDoesNotConcernTheConversion) {
   CopyFixture("worked_example.brex", "f.brex");
   environment_ = "XDG_RUNTIME_DIR=";  // Qt would warn that it is not set

@@ -34,7 +34,7 @@ Engine::Engine(const Template& tmpl, TemplateExpressions& ex, const HostVariable
       opt_(options),
       pictures_(std::move(pictures)),
       passTotals_(passTotals),
-      paginator_(sink, options.progress, segmentedNumbering(tmpl, ex)) {}
+      paginator_(sink, options.progress, segmentedNumbering(tmpl, ex), options.maxPages) {}
 
 // ---------------------------------------------------------------------------------------------
 // Expressions
@@ -134,6 +134,12 @@ std::string Engine::pictureFile(const std::string& link) {
 // ---------------------------------------------------------------------------------------------
 // Compiling
 
+int64_t Engine::clampCount(int64_t value, int64_t max, const std::string& what) {
+  if (value <= max) return value;
+  warn(what + " " + std::to_string(value) + " je víc, než sestava může použít; platí " + std::to_string(max) + ".");
+  return max;
+}
+
 void Engine::compile() {
   for (size_t i = 0; i < t_.pages.size(); ++i) {
     auto cp = std::make_unique<CPage>();
@@ -160,6 +166,7 @@ void Engine::compilePage(CPage& cp) {
   cp.resets.resize(p.bands.size());
   for (size_t i = 0; i < p.bands.size(); ++i) {
     compileBand(p.bands[i], cp.expr->bands[i], in, cp.bands[i]);
+    cp.bands[i].columns = static_cast<int>(clampCount(p.bands[i].columns, kMaxColumns, "Počet sloupců pásu " + p.bands[i].name));
     if (p.bands[i].vertical) warn("Svislé pásy se netisknou (pás " + p.bands[i].name + ").");
   }
   compileObjects(p.objects, cp.expr->objects, in, cp.objects);
@@ -183,6 +190,7 @@ void Engine::compilePage(CPage& cp) {
     n.band = dn.band;
     n.ds = dataSetOf(b.dataSet, b.dataSetName, n.missing);
     n.filter = cp.expr->bands[static_cast<size_t>(dn.band)].filter;
+    n.rowCount = clampCount(b.rowCount, kMaxRowCount, "Počet řádků (RowCount) pásu " + b.name);
     n.header = dn.header;
     n.footer = dn.footer;
     for (const GroupBands& g : dn.groups) {
@@ -200,7 +208,7 @@ void Engine::compilePage(CPage& cp) {
   cp.originY = p.topMargin * kPxPerMm;
   cp.width = p.printableWidthMm() * kPxPerMm;
   cp.height = p.printableHeightMm() * kPxPerMm;
-  const int columns = std::max(1, p.columns);
+  const int columns = static_cast<int>(clampCount(std::max(1, p.columns), kMaxColumns, "Počet sloupců stránky " + p.name));
   const double columnWidth = p.columnWidth > 0 ? p.columnWidth : p.printableWidthMm() / columns;
   for (int c = 0; c < columns; ++c) {
     const double mm = static_cast<size_t>(c) < p.columnPositions.size() ? p.columnPositions[static_cast<size_t>(c)]
@@ -317,7 +325,7 @@ bool Engine::pageHasData(const CPage& cp) {
     const DataNode& n = cp.nodes[static_cast<size_t>(root)];
     if (n.ds) {
       if (n.ds->rowCount() > 0) return true;
-    } else if (!n.missing && cp.page->bands[static_cast<size_t>(n.band)].rowCount > 0) {
+    } else if (!n.missing && n.rowCount > 0) {
       return true;
     }
   }

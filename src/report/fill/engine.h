@@ -53,6 +53,7 @@ struct DataNode {
   std::vector<int> details;
   std::vector<int> watchers;      // aggregate call sites that count this band's records
   int64_t line = 0, lineAll = 0;  // [Line], [Line#]
+  int64_t rowCount = 0;           // the band's RowCount (records without a dataset), clamped
 };
 
 // A report page compiled for the run.
@@ -141,6 +142,8 @@ class Engine : public ObjectHost, private DataEvalContext {
   void reportError(int expressionId, const std::string& message) override;
 
   // Compiling (engine.cpp).
+  // The template's count, clamped to what a report can use, with a warning that names it.
+  int64_t clampCount(int64_t value, int64_t max, const std::string& what);
   void compile();
   void compilePage(CPage& cp);
   void compileAggregates();

@@ -22,9 +22,16 @@
 #include "report/data/dataset.h"
 #include "report/expr/format.h"
 #include "report/model/template.h"
+#include "report/pages/output_limits.h"
 #include "report/pages/prepared.h"
 
 namespace ventor::report {
+
+// Counts a template states beyond what a report can use are clamped, with a warning: page and
+// band columns to kMaxColumns, a data band's RowCount (records printed without a dataset) to
+// kMaxRowCount. Real templates use a handful of columns and some dozens of rows.
+inline constexpr int kMaxColumns = 100;
+inline constexpr int64_t kMaxRowCount = 100000;
 
 struct FillOptions {
   // Report variables set by the host, overriding or adding to the template's: name and
@@ -42,6 +49,8 @@ struct FillOptions {
   // Fill twice so that [TotalPages] is known in the second pass, also when the template
   // does not ask for it (EngineOptions.DoublePass).
   bool doublePass = false;
+  // A report of more pages fails with OutputLimitError (output_limits.h).
+  int maxPages = kDefaultMaxPages;
   // Called after each page with the number of pages so far (a report filled twice counts
   // from 1 in each pass); returning false stops the fill: the result is marked cancelled
   // and the sink aborted.
@@ -60,7 +69,8 @@ struct FillResult {
 // then sink.finish(total pages); a fill that is cancelled, or that a fault of the sink or
 // of the data source stops, ends with sink.abort() instead, so nothing half made is ever
 // committed. Never throws for faults of the template or the data (they become warnings);
-// throws only what the sink or the data source throw.
+// throws OutputLimitError for a report of more than options.maxPages pages, and what the sink
+// or the data source throw.
 FillResult fillReport(const Template& tmpl, DataSetProvider& data, const FillOptions& options, PageSink& sink);
 
 }  // namespace ventor::report

@@ -132,6 +132,7 @@ struct CompiledBand {
   std::vector<CompiledView> objects;
   std::vector<int> byTop;  // object indices ordered by design top (shifting order)
   const BandExpressions* expr = nullptr;
+  int columns = 0;         // band columns (Columns), clamped by the fill
 
   // The current instance.
   double instHeight = 0;

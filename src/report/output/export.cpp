@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 
 #include "report/pages/strokes.h"
 #include "util/cp1250.h"
@@ -21,9 +22,52 @@ std::u32string toU32(std::string_view s) {
   return out;
 }
 
-// Windows text files: CR LF line ends, code page 1250.
-void writeWindowsText(const std::string& path, const std::string& utf8) {
-  util::WriteFileAtomic(path, util::Utf8ToCp1250(utf8));
+// Where an export writes its UTF-8 text, a page at a time: a string, or a file.
+class ExportOutput {
+ public:
+  virtual ~ExportOutput() = default;
+  virtual void write(std::string_view utf8) = 0;
+};
+
+class StringOutput final : public ExportOutput {
+ public:
+  explicit StringOutput(std::string& out) : out_(out) {}
+  void write(std::string_view utf8) override { out_ += utf8; }
+
+ private:
+  std::string& out_;
+};
+
+// A file written as the pages come, into a temporary file beside its name (AtomicFile), in
+// code page 1250 for the Windows text formats; commit() puts it in place.
+class FileOutput final : public ExportOutput {
+ public:
+  FileOutput(const std::string& path, bool cp1250, uint64_t maxBytes)
+      : file_(path), cp1250_(cp1250), maxBytes_(maxBytes) {}
+  void write(std::string_view utf8) override {
+    if (cp1250_) buffer_ += util::Utf8ToCp1250(utf8);
+    else buffer_ += utf8;
+    if (buffer_.size() >= (1u << 20)) flush();
+  }
+  void commit() {
+    flush();
+    file_.commit(true);
+  }
+
+ private:
+  void flush() {
+    checkOutputSize(file_.size() + buffer_.size(), maxBytes_);
+    file_.write(buffer_);
+    buffer_.clear();
+  }
+  util::AtomicFile file_;
+  const bool cp1250_;
+  const uint64_t maxBytes_;
+  std::string buffer_;
+};
+
+void requireFinished(const PreparedReport& report) {
+  if (!report.finished()) throw std::runtime_error("Sestava není připravena celá, nelze ji uložit.");
 }
 
 // One line of a text object on the page.
@@ -169,13 +213,17 @@ void svgStroke(std::string& out, const Pen& pen) {
 
 }  // namespace
 
-std::string exportTextString(const PreparedReport& report, const TextExportOptions& options) {
+namespace {
+
+void writeText(const PreparedReport& report, const TextExportOptions& options, ExportOutput& out) {
+  requireFinished(report);
   const float cw = options.columnWidth > 0 ? options.columnWidth : 7;
-  std::string out;
+  std::string pageText;
   std::vector<Fragment> frags;
   for (int p = 0; p < report.pageCount(); ++p) {
     auto page = report.page(p);
     frags.clear();
+    pageText.clear();
     collectFragments(*page, frags);
     std::stable_sort(frags.begin(), frags.end(), [](const Fragment& a, const Fragment& b) { return a.baseline < b.baseline; });
     size_t i = 0;
@@ -203,21 +251,36 @@ std::string exportTextString(const PreparedReport& report, const TextExportOptio
         line += f->text;
       }
       while (!line.empty() && (line.back() == U' ' || line.back() == 0xA0)) line.pop_back();
-      if (!line.empty()) out += util::Utf8Of(line) + "\r\n";
+      if (!line.empty()) pageText += util::Utf8Of(line) + "\r\n";
       i = j;
     }
+    out.write(pageText);
   }
-  return out;
+}
+
+}  // namespace
+
+std::string exportTextString(const PreparedReport& report, const TextExportOptions& options) {
+  std::string text;
+  StringOutput out(text);
+  writeText(report, options, out);
+  return text;
 }
 
 void exportText(const PreparedReport& report, const std::string& path, const TextExportOptions& options) {
-  writeWindowsText(path, exportTextString(report, options));
+  FileOutput out(path, true, options.maxBytes);
+  writeText(report, options, out);
+  out.commit();
 }
 
-std::string exportCsvString(const PreparedReport& report, const CsvExportOptions& options) {
-  std::string out;
+namespace {
+
+void writeCsv(const PreparedReport& report, const CsvExportOptions& options, ExportOutput& out) {
+  requireFinished(report);
+  std::string pageText;
   for (int p = 0; p < report.pageCount(); ++p) {
     auto page = report.page(p);
+    pageText.clear();
     // Rows: a band line, or (for texts outside bands) one top edge.
     struct Row {
       float top;
@@ -239,20 +302,34 @@ std::string exportCsvString(const PreparedReport& report, const CsvExportOptions
       std::stable_sort(row->items.begin(), row->items.end(),
                        [](const TextItem* a, const TextItem* b) { return a->box.x < b->box.x; });
       for (size_t k = 0; k < row->items.size(); ++k) {
-        if (k) out += options.separator;
-        out += csvField(page->textOf(*row->items[k]), options.separator);
+        if (k) pageText += options.separator;
+        pageText += csvField(page->textOf(*row->items[k]), options.separator);
       }
-      out += "\r\n";
+      pageText += "\r\n";
     }
+    out.write(pageText);
   }
-  return out;
+}
+
+}  // namespace
+
+std::string exportCsvString(const PreparedReport& report, const CsvExportOptions& options) {
+  std::string text;
+  StringOutput out(text);
+  writeCsv(report, options, out);
+  return text;
 }
 
 void exportCsv(const PreparedReport& report, const std::string& path, const CsvExportOptions& options) {
-  writeWindowsText(path, exportCsvString(report, options));
+  FileOutput out(path, true, options.maxBytes);
+  writeCsv(report, options, out);
+  out.commit();
 }
 
-std::string exportHtmlString(const PreparedReport& report) {
+namespace {
+
+void writeHtml(const PreparedReport& report, ExportOutput& output) {
+  requireFinished(report);
   FontRegistry& reg = FontRegistry::instance();
   std::string out =
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
@@ -262,6 +339,8 @@ std::string exportHtmlString(const PreparedReport& report) {
       ".o{position:absolute;overflow:hidden;transform-origin:0 0}\n.t{position:absolute;white-space:pre}\n"
       "svg,.p{position:absolute;left:0;top:0}\n</style>\n</head>\n<body>\n";
   for (int p = 0; p < report.pageCount(); ++p) {
+    output.write(out);
+    out.clear();
     auto page = report.page(p);
     out += "<div class=\"page\" style=\"width:";
     px(out, page->widthPx());
@@ -388,11 +467,22 @@ std::string exportHtmlString(const PreparedReport& report) {
     out += "</div>\n";
   }
   out += "</body>\n</html>\n";
-  return out;
+  output.write(out);
 }
 
-void exportHtml(const PreparedReport& report, const std::string& path) {
-  util::WriteFileAtomic(path, exportHtmlString(report));
+}  // namespace
+
+std::string exportHtmlString(const PreparedReport& report) {
+  std::string html;
+  StringOutput out(html);
+  writeHtml(report, out);
+  return html;
+}
+
+void exportHtml(const PreparedReport& report, const std::string& path, const HtmlExportOptions& options) {
+  FileOutput out(path, false, options.maxBytes);
+  writeHtml(report, out);
+  out.commit();
 }
 
 }  // namespace ventor::report

@@ -399,6 +399,7 @@ class PdfWriter::Impl {
   void out(std::string_view s) {
     buf_.append(s);
     pos_ += s.size();
+    checkOutputSize(pos_, opt_.maxBytes);
     if (buf_.size() > (1u << 20)) flush();
   }
   void flush() {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "report/pages/output_limits.h"
 #include "report/pages/prepared.h"
 
 namespace ventor::report {
@@ -45,6 +46,8 @@ struct PdfOptions {
   // files byte by byte set them.
   std::optional<int64_t> creationTime;
   std::string documentId;
+  // A larger file fails with OutputLimitError (output_limits.h) and is not written.
+  uint64_t maxBytes = kDefaultMaxOutputBytes;
 
   // Protection: with either password set the file is encrypted (AES-256, R6). Without an
   // owner password the user password serves as both.

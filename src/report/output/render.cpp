@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
+#include <stdexcept>
 
 #include "report/pages/strokes.h"
 #include "util/text_file.h"
@@ -237,19 +239,29 @@ std::vector<std::string> exportImages(const PreparedReport& report, const std::s
   std::string lowerExt = ext;
   for (char& ch : lowerExt) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   const bool jpeg = lowerExt == ".jpg" || lowerExt == ".jpeg";
+  if (!report.finished()) throw std::runtime_error("Sestava není připravena celá, nelze ji uložit.");
   auto pictures = report.info().pictures;
   PageRenderer renderer(pictures);
-  for (int i = 0; i < report.pageCount(); ++i) {
-    const QImage img = renderPage(renderer, *report.page(i), options.dpi);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!img.save(&buffer, jpeg ? "JPG" : "PNG", jpeg ? options.jpegQuality : -1)) {
-      throw util::FileError("Nelze uložit obrázek stránky " + std::to_string(i + 1));
+  uint64_t written = 0;
+  try {
+    for (int i = 0; i < report.pageCount(); ++i) {
+      const QImage img = renderPage(renderer, *report.page(i), options.dpi);
+      QByteArray bytes;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      if (!img.save(&buffer, jpeg ? "JPG" : "PNG", jpeg ? options.jpegQuality : -1)) {
+        throw util::FileError("Nelze uložit obrázek stránky " + std::to_string(i + 1));
+      }
+      written += static_cast<uint64_t>(bytes.size());
+      checkOutputSize(written, options.maxBytes);
+      const std::string file = i == 0 ? path : stem + "." + std::to_string(i + 1) + ext;
+      util::WriteFileAtomic(file, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), false);
+      files.push_back(file);
     }
-    const std::string file = i == 0 ? path : stem + "." + std::to_string(i + 1) + ext;
-    util::WriteFileAtomic(file, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), false);
-    files.push_back(file);
+  } catch (...) {
+    // Part of a report is no report: the pages written so far go.
+    for (const std::string& f : files) std::remove(f.c_str());
+    throw;
   }
   return files;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "report/pages/output_limits.h"
 #include "report/pages/prepared.h"
 
 class QPainter;
@@ -49,11 +50,14 @@ QImage renderPage(const PreparedPage& page, std::shared_ptr<const PictureStore> 
 struct ImageExportOptions {
   double dpi = 96;
   int jpegQuality = 90;  // 0..100
+  uint64_t maxBytes = kDefaultMaxOutputBytes;  // of all the files together (output_limits.h)
 };
 
 // Writes every page as an image file, the format from the extension (.png, .jpg/.jpeg).
 // The first page goes to path, page n (n >= 2) to "<path without extension>.<n><extension>".
-// Returns the files written; throws util::FileError when a file cannot be written.
+// Returns the files written; throws util::FileError when a file cannot be written and
+// OutputLimitError when the files together grow beyond maxBytes; the files written before
+// are removed then.
 std::vector<std::string> exportImages(const PreparedReport& report, const std::string& path,
                                       const ImageExportOptions& options = {});
 

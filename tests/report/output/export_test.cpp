@@ -4,6 +4,9 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <filesystem>
+#include <functional>
+
 #include "output_test_util.h"
 #include "report/output/export.h"
 #include "util/cp1250.h"
@@ -108,6 +111,45 @@ TEST(HtmlExport, EscapedTextPositionedOnFixedWidthPages) {
   for (size_t at = 0; (at = html.find("class=\"page\" style=\"width:793.7px", at)) != std::string::npos; ++at) ++pages;
   EXPECT_EQ(pages, 2u);
   EXPECT_EQ(html.find("background-image"), std::string::npos);
+}
+
+// Every export is bounded: a file that would grow beyond its limit fails and is not written,
+// and the earlier file of that name stays as it was.
+TEST(ExportLimits, AFileBeyondItsLimitIsNotWritten) {
+  PreparedReport report(0);
+  buildSampleReport(report, 40);
+  TempDir dir;
+  struct Case {
+    const char* file;
+    std::function<void(const std::string&, uint64_t)> write;
+  } cases[] = {
+      {"s.txt", [&](const std::string& f, uint64_t max) { TextExportOptions o; o.maxBytes = max; exportText(report, f, o); }},
+      {"s.csv", [&](const std::string& f, uint64_t max) { CsvExportOptions o; o.maxBytes = max; exportCsv(report, f, o); }},
+      {"s.html", [&](const std::string& f, uint64_t max) { HtmlExportOptions o; o.maxBytes = max; exportHtml(report, f, o); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string file = dir.file(c.file);
+    util::WriteFileAtomic(file, "the earlier file");
+    EXPECT_THROW(c.write(file, 4096), OutputLimitError);
+    EXPECT_EQ(util::ReadFileBytes(file), "the earlier file");
+    c.write(file, kDefaultMaxOutputBytes);
+    EXPECT_GT(util::ReadFileBytes(file).size(), 4096u);
+  }
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 3);  // no temporary left behind
+}
+
+// A report still being filled, or one whose fill stopped, is no report to export.
+TEST(ExportLimits, OnlyAFinishedReportIsExported) {
+  PreparedReport report(0);
+  report.begin(ReportInfo{});
+  report.addPage(std::make_shared<PreparedPage>());
+  EXPECT_THROW(exportTextString(report), std::runtime_error);
+  report.abort();
+  EXPECT_EQ(report.pageCount(), 0);
+  EXPECT_THROW(exportHtmlString(report), std::runtime_error);
 }
 
 }  // namespace

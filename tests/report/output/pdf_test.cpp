@@ -278,6 +278,24 @@ TEST(PdfProtection, AFileQpdfWarnsAboutIsNotEncrypted) {
   EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
+TEST(PdfOutput, AFileBeyondItsLimitIsNotWritten) {
+  TempDir dir;
+  const std::string pdf = dir.file("velky.pdf");
+  util::WriteFileAtomic(pdf, "the earlier file");
+  PdfOptions o;
+  o.maxBytes = 20000;
+  EXPECT_THROW(
+      {
+        PdfWriter writer(pdf, o);
+        buildSampleReport(writer, 40);
+      },
+      OutputLimitError);
+  EXPECT_EQ(util::ReadFileBytes(pdf), "the earlier file");
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 1);
+}
+
 TEST(PdfOutput, AFailedWriteLeavesNoFile) {
   TempDir dir;
   const std::string pdf = dir.file("missing-folder/x.pdf");

@@ -112,6 +112,16 @@ TEST(ImageExport, OneFilePerPageAtTheAskedResolution) {
   EXPECT_EQ(QImage(QString::fromStdString(png[0])).width(), 794);
 }
 
+TEST(ImageExport, ImagesBeyondTheirLimitLeaveNoFile) {
+  PreparedReport report(0);
+  buildSampleReport(report, 5);
+  TempDir dir;
+  ImageExportOptions o;
+  o.maxBytes = 60000;  // some pages fit, not all
+  EXPECT_THROW(exportImages(report, dir.file("strana.png"), o), OutputLimitError);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 TEST(Printing, PageRangeAndSizeGoToThePrinter) {
   TempDir dir;
   PreparedReport report(0);
