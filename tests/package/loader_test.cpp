@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "home_fixture.h"
+#include "pdf_check.h"
 #include "util/U_Registry.h"
 #include "util/U_String.h"
 #include "util/datetime.h"
@@ -409,6 +410,8 @@ TEST_F(LoaderTest, APlainPdfAfterAProtectedOneHasNoPasswords) {
   ASSERT_TRUE(LoadPackage(ctx_, Globals().packageDir, name, kLoadPdfProtected));
   t.fileName = "volny.pdf";
   ASSERT_TRUE(LoadPackage(ctx_, Globals().packageDir, name, kLoadPdf));
+  EXPECT_SOUND_PDF(home_ / "chraneny.pdf", "ctenar");
+  EXPECT_SOUND_PDF(home_ / "volny.pdf");
   EXPECT_EQ(std::system(("qpdf --requires-password " + home_.path() + "chraneny.pdf").c_str()), 0);
   EXPECT_EQ(WEXITSTATUS(std::system(("qpdf --requires-password " + home_.path() + "volny.pdf").c_str())), 2);
   EXPECT_TRUE(fr_.frxPDFExport1.ownerPassword.empty());
@@ -432,6 +435,9 @@ TEST_F(LoaderTest, ACancelledReportWritesNothingAndKeepsTheEarlierFile) {
     host_.stopAtPage = 0;
     EXPECT_TRUE(LoadPackage(ctx_, Globals().packageDir, name, kLoadPdf));
     EXPECT_NE(ventor::test::TempDir::Read(home_ / file), "the earlier file");
+    if (t.format == ExportFormat::Pdf) {
+      EXPECT_SOUND_PDF(home_ / file);
+    }
   }
   // A cancelled preview is not shown.
   host_.stopAtPage = 1;

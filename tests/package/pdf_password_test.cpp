@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "pdf_check.h"
 #include "report/output/pdf.h"
 #include "report/pages/prepared.h"
 #include "temp_dir.h"
@@ -64,7 +65,8 @@ TEST(PdfPassword, NothingIsCommittedThatThePasswordsWouldNotOpen) {
   EXPECT_FALSE(std::filesystem::exists(encrypted));
   o.userPassword = o.ownerPassword = Repeat("a", 127);
   ventor::report::protectPdf(plain, encrypted, o);
-  EXPECT_TRUE(std::filesystem::exists(encrypted));
+  EXPECT_SOUND_PDF(plain);
+  EXPECT_SOUND_PDF(encrypted, o.userPassword);
 }
 
 }  // namespace
