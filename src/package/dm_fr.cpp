@@ -165,6 +165,7 @@ void TdmFR::ExportPrepared(ExportFormat format, const std::string& path) {
     case ExportFormat::Jpeg:
     case ExportFormat::Png: {
       report::ImageExportOptions o;
+      o.dpi = frxJPEGExport1.resolution;
       o.maxBytes = maxBytes;
       report::exportImages(r, path, o);
       break;

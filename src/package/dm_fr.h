@@ -109,7 +109,10 @@ struct HtmlExportSettings : ExportCommon {
   bool emptyLines = true;
 };
 
-struct JpegExportSettings : ExportCommon {};
+// The image export (JPEG, and PNG the same way): one file per page.
+struct JpegExportSettings : ExportCommon {
+  int resolution = 96;  // dpi
+};
 
 struct DesignerSettings {
   std::string scriptLanguage = "PascalScript";

@@ -255,6 +255,9 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
     fill.pictureFolder = dir;
     fill.progress = [&host = ctx.host](int pages) { return host.FillProgress(pages); };
     fill.maxPages = g.loadSettings.maxPages;
+    fill.documentName = util::ExtractFileName(path);
+    if (fill.documentName.size() > 5 && util::SameTextAscii(fill.documentName.substr(fill.documentName.size() - 5), ".brex"))
+      fill.documentName.resize(fill.documentName.size() - 5);
     PdfExportSettings& pdf = ctx.fr.frxPDFExport1;
     if (type == kLoadPdf || type == kLoadPdfProtected) {
       const ExportTarget& target = g.pdfTarget;
@@ -264,6 +267,7 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
       pdf.ownerPassword = type == kLoadPdfProtected ? target.ownerPassword : std::string();
       pdf.userPassword = type == kLoadPdfProtected ? target.userPassword : std::string();
       pdf.showDialog = false;
+      ctx.fr.frxJPEGExport1.resolution = target.imageResolution;
       if (target.format == ExportFormat::Pdf) {
         ctx.fr.PrepareToPdf(ctx.pool, fill, pdf.fileName);
       } else {

@@ -41,6 +41,9 @@ TEST_F(ConvertCliTest, UsageErrors) {
   EXPECT_EQ(Run({"convert"}).status, 2);
   EXPECT_EQ(Run({"convert", "a.brex", "--format", "doc"}).status, 2);
   EXPECT_EQ(Run({"convert", "a.brex", "--format", "txt", "--owner-password", "x"}).status, 2);
+  EXPECT_EQ(Run({"convert", "a.brex", "--dpi", "300"}).status, 2);  // a PDF has no resolution
+  EXPECT_EQ(Run({"convert", "a.brex", "--format", "png", "--dpi", "5000"}).status, 2);
+  EXPECT_EQ(Run({"convert", "a.brex", "--format", "png", "--dpi", "zadne"}).status, 2);
   EXPECT_EQ(Run({"convert", "--list", "x.txt"}).status, 2);
   EXPECT_EQ(Run({"frobnicate"}).status, 2);
   EXPECT_EQ(Run({"--help"}).status, 0);
@@ -77,6 +80,30 @@ TEST_F(ConvertCliTest, MessagesQuoteAtMost200CharactersOfALine) {
     EXPECT_NE(r.err.find(std::string(200, 'x') + "…"), std::string::npos) << r.err.substr(0, 400);
     EXPECT_NE(r.err.find("Balíček „../" + std::string(197, 'y') + "…“ leží mimo složku balíčků"), std::string::npos)
         << r.err.substr(0, 400);
+  }
+}
+
+// Images at the resolution asked: print quality for a user who needs it, 96 dpi by default.
+TEST_F(ConvertCliTest, ImagesAtTheResolutionAsked) {
+  CopyFixture("worked_example.brex", "f.brex");
+  struct Case {
+    std::vector<std::string> args;
+    const char* file;
+    int width;  // an A4 page: 210 mm
+  } cases[] = {
+      {{"--format", "png"}, "a.png", 794},
+      {{"--format", "png", "--dpi", "300"}, "b.png", 2480},
+      {{"--format", "jpeg", "--dpi=150"}, "c.jpg", 1240},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"convert", "f.brex", "-o", home_ / c.file};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string info = Tool("file " + ShellQuote(home_ / c.file)).out;
+    // "PNG image data, 2480 x 3508", "JPEG image data, ... 1240x1754"
+    const std::string w = std::to_string(c.width);
+    EXPECT_TRUE(info.find(w + " x ") != std::string::npos || info.find(w + "x") != std::string::npos) << info;
   }
 }
 

@@ -270,7 +270,7 @@ FillResult Engine::run() {
   compile();
 
   ReportInfo info;
-  info.title = t_.reportOptions.name;
+  info.title = t_.reportOptions.name.empty() ? opt_.documentName : t_.reportOptions.name;
   info.pictures = pictures_;
   paginator_.begin(info);
   FillResult result;

@@ -51,6 +51,9 @@ struct FillOptions {
   bool doublePass = false;
   // A report of more pages fails with OutputLimitError (output_limits.h).
   int maxPages = kDefaultMaxPages;
+  // The report's name where the template gives none (ReportOptions.Name): the title of the
+  // outputs (the PDF's, the HTML page's). The host's name for it, such as the package's.
+  std::string documentName;
   // Called after each page with the number of pages so far (a report filled twice counts
   // from 1 in each pass); returning false stops the fill: the result is marked cancelled
   // and the sink aborted.

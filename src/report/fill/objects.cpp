@@ -367,22 +367,44 @@ void compileBand(const Band& band, const BandExpressions& exprs, const CompileIn
 
 namespace {
 
-// Align places objects by the band's edges as the designer does, in the objects' order:
-// baLeft objects follow one another from the left edge and baRight ones from the right;
-// baWidth and baClient objects then fill the width left between them, and baCenter objects
-// sit in the middle of the band.
+// Align places objects by the band's edges as the designer does. A baLeft object goes to
+// the band's left edge or to the right edge of the baLeft objects left of it in its row (the
+// objects its design extent overlaps vertically), a baRight one likewise from the right: a
+// band of two rows, labels above and values below, aligns each row on its own. baWidth and
+// baClient objects then fill the width left between the band's baLeft and baRight objects,
+// and baCenter objects sit in the middle of the band.
 void alignAcross(std::vector<CompiledView>& objects, double width) {
-  double left = 0, right = width;
+  auto sameRow = [](const CompiledView& a, const CompiledView& b) {
+    const double a0 = std::min(a.top, a.top + a.height), a1 = std::max(a.top, a.top + a.height);
+    const double b0 = std::min(b.top, b.top + b.height), b1 = std::max(b.top, b.top + b.height);
+    return a0 < b1 - kEps && b0 < a1 - kEps;
+  };
+  static thread_local std::vector<CompiledView*> lefts, rights;
+  lefts.clear();
+  rights.clear();
   for (CompiledView& c : objects) {
-    ObjectInstance& I = c.inst;
-    if (!I.visible) continue;
-    if (c.view->align == Align::Left) {
-      I.x = left;
-      left += I.w;
-    } else if (c.view->align == Align::Right) {
-      I.x = right - I.w;
-      right -= I.w;
-    }
+    if (!c.inst.visible) continue;
+    if (c.view->align == Align::Left) lefts.push_back(&c);
+    else if (c.view->align == Align::Right) rights.push_back(&c);
+  }
+  // From the edge inwards, each after the ones nearer the edge in its row.
+  std::stable_sort(lefts.begin(), lefts.end(), [](const CompiledView* a, const CompiledView* b) { return a->left < b->left; });
+  std::stable_sort(rights.begin(), rights.end(),
+                   [](const CompiledView* a, const CompiledView* b) { return a->left + a->width > b->left + b->width; });
+  double left = 0, right = width;
+  for (size_t i = 0; i < lefts.size(); ++i) {
+    ObjectInstance& I = lefts[i]->inst;
+    I.x = 0;
+    for (size_t k = 0; k < i; ++k)
+      if (sameRow(*lefts[k], *lefts[i])) I.x = std::max(I.x, lefts[k]->inst.x + lefts[k]->inst.w);
+    left = std::max(left, I.x + I.w);
+  }
+  for (size_t i = 0; i < rights.size(); ++i) {
+    ObjectInstance& I = rights[i]->inst;
+    I.x = width - I.w;
+    for (size_t k = 0; k < i; ++k)
+      if (sameRow(*rights[k], *rights[i])) I.x = std::min(I.x, rights[k]->inst.x - I.w);
+    right = std::min(right, I.x);
   }
   for (CompiledView& c : objects) {
     ObjectInstance& I = c.inst;

@@ -347,11 +347,33 @@ void writeHtml(const PreparedReport& report, ExportOutput& output) {
     out += ";height:";
     px(out, page->heightPx());
     out += "\">\n";
+    // Fills (backgrounds, the bars and modules of barcodes), lines and shapes that follow one
+    // another share one SVG drawing over the page: drawn so they print (browsers leave CSS
+    // backgrounds out of a printout), and a barcode of hundreds of bars is one element.
+    bool inSvg = false;
+    auto openSvg = [&] {
+      if (inSvg) return;
+      char b[80];
+      std::snprintf(b, sizeof b, "<svg width=\"%.0f\" height=\"%.0f\">", static_cast<double>(page->widthPx()),
+                    static_cast<double>(page->heightPx()));
+      out += b;
+      inSvg = true;
+    };
+    auto closeSvg = [&] {
+      if (!inSvg) return;
+      out += "</svg>\n";
+      inSvg = false;
+    };
     for (const PageObject& o : page->objects) {
+      if (std::holds_alternative<TextItem>(o) || std::holds_alternative<PictureItem>(o)) closeSvg();
       if (const auto* fill = std::get_if<RectItem>(&o)) {
-        out += "<div class=\"o\" style=\"";
-        cssBox(out, fill->rect.x, fill->rect.y, fill->rect.w, fill->rect.h);
-        out += ";background:" + cssColor(fill->color) + "\"></div>\n";
+        if (fill->color == kNoArgb) continue;
+        openSvg();
+        char b[160];
+        std::snprintf(b, sizeof b, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"%s\"/>",
+                      static_cast<double>(fill->rect.x), static_cast<double>(fill->rect.y), static_cast<double>(fill->rect.w),
+                      static_cast<double>(fill->rect.h), cssColor(fill->color).c_str());
+        out += b;
       } else if (const auto* t = std::get_if<TextItem>(&o)) {
         const Affine m = textTransform(*t);
         const bool swapped = t->rotation == 90 || t->rotation == 270;
@@ -393,10 +415,8 @@ void writeHtml(const PreparedReport& report, ExportOutput& output) {
         std::array<Segment, 2> strokes;
         const size_t n = lineStrokes(*l, strokes);
         if (n == 0) continue;
+        openSvg();
         char b[200];
-        std::snprintf(b, sizeof b, "<svg width=\"%.0f\" height=\"%.0f\">", static_cast<double>(page->widthPx()),
-                      static_cast<double>(page->heightPx()));
-        out += b;
         for (size_t i = 0; i < n; ++i) {
           std::snprintf(b, sizeof b, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"",
                         static_cast<double>(strokes[i].x1), static_cast<double>(strokes[i].y1),
@@ -405,12 +425,9 @@ void writeHtml(const PreparedReport& report, ExportOutput& output) {
           svgStroke(out, l->pen);
           out += "/>";
         }
-        out += "</svg>\n";
       } else if (const auto* s = std::get_if<ShapeItem>(&o)) {
+        openSvg();
         char b[200];
-        std::snprintf(b, sizeof b, "<svg width=\"%.0f\" height=\"%.0f\">", static_cast<double>(page->widthPx()),
-                      static_cast<double>(page->heightPx()));
-        out += b;
         const RectF& r = s->rect;
         switch (s->kind) {
           case ShapeType::Rectangle:
@@ -444,7 +461,7 @@ void writeHtml(const PreparedReport& report, ExportOutput& output) {
         out += b;
         out += s->brush == kNoArgb ? std::string(" fill=\"none\"") : " fill=\"" + cssColor(s->brush) + "\"";
         if (s->pen.color != kNoArgb) svgStroke(out, s->pen);
-        out += "/></svg>\n";
+        out += "/>";
       } else if (const auto* pic = std::get_if<PictureItem>(&o)) {
         auto data = report.pictures().get(pic->picture);
         if (!data || data->width <= 0) continue;
@@ -464,6 +481,7 @@ void writeHtml(const PreparedReport& report, ExportOutput& output) {
         out += "\"></div>\n";
       }
     }
+    closeSvg();
     out += "</div>\n";
   }
   out += "</body>\n</html>\n";

@@ -38,7 +38,8 @@ struct HtmlExportOptions {
   uint64_t maxBytes = kDefaultMaxOutputBytes;
 };
 
-// HTML: fixed-width pages, objects absolutely positioned; lines and shapes as inline SVG,
+// HTML: fixed-width pages, objects absolutely positioned; fills (backgrounds,
+// barcodes), lines and shapes as inline SVG, the report's name as its title,
 // pictures embedded; no page background.
 std::string exportHtmlString(const PreparedReport& report);
 void exportHtml(const PreparedReport& report, const std::string& path, const HtmlExportOptions& options = {});

@@ -105,6 +105,14 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
   float offset = fmt.gapY;
   if (fmt.vAlign == VAlign::Center) offset = fmt.gapY + (frameH - 2 * fmt.gapY - block) / 2;
   else if (fmt.vAlign == VAlign::Bottom) offset = frameH - fmt.gapY - block;
+  // A box that clips shows only the lines that reach into it; the others are not seen, so
+  // they are neither drawn nor written to the text (a PDF's text layer, the text exports).
+  size_t firstLine = 0, endLine = shown;
+  if (fmt.clip) {
+    constexpr float kTouch = 0.01f;
+    while (firstLine < endLine && offset + layout.lines[firstLine].top + layout.lineHeight <= kTouch) ++firstLine;
+    while (endLine > firstLine && offset + layout.lines[endLine - 1].top >= frameH - kTouch) --endLine;
+  }
   // Right and centred lines were placed for the width laid out; follow a changed width.
   const float dx = fmt.hAlign == HAlign::Right ? frameW - layout.frameWidth
                  : fmt.hAlign == HAlign::Center ? (frameW - layout.frameWidth) / 2 : 0.0f;
@@ -129,9 +137,10 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
   const uint32_t glyphBase = static_cast<uint32_t>(glyphs.size());
   uint32_t runTextBase = 0, runTextLength = 0;
 
-  size_t runEnd = shown == 0 ? 0 : layout.lines[shown - 1].runStart + layout.lines[shown - 1].runCount;
-  if (runEnd > 0) {
-    const LayoutRun& first = layout.runs[0];
+  const size_t runBegin = endLine > firstLine ? layout.lines[firstLine].runStart : 0;
+  const size_t runEnd = endLine > firstLine ? layout.lines[endLine - 1].runStart + layout.lines[endLine - 1].runCount : 0;
+  if (runEnd > runBegin) {
+    const LayoutRun& first = layout.runs[runBegin];
     const LayoutRun& last = layout.runs[runEnd - 1];
     const uint32_t g0 = first.glyphStart, g1 = last.glyphStart + last.glyphCount;
     const uint32_t t0 = first.textStart, t1 = last.textStart + last.textLength;
@@ -145,7 +154,7 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
     strings.append(layout.text, t0, t1 - t0);
     runTextBase = textBase;
     runTextLength = t1 - t0;
-    for (size_t k = 0; k < runEnd; ++k) {
+    for (size_t k = runBegin; k < runEnd; ++k) {
       const LayoutRun& lr = layout.runs[k];
       GlyphRun r;
       r.face = lr.face;
@@ -164,7 +173,7 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
   item.runCount = static_cast<uint32_t>(runs.size()) - item.runStart;
 
   item.textStart = static_cast<uint32_t>(strings.size());
-  const bool whole = shown == layout.lines.size();
+  const bool whole = firstLine == 0 && endLine == layout.lines.size();
   if (whole && runTextLength > 0 && runTextLength == layout.plainText.size() &&
       std::string_view(strings).substr(runTextBase, runTextLength) == layout.plainText) {
     // One line as it stands (the common case): the runs' characters are the plain text.
@@ -172,8 +181,8 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
   } else if (whole) {
     strings += layout.plainText;
   } else {
-    for (size_t li = 0; li < shown; ++li) {
-      if (li) strings += '\n';
+    for (size_t li = firstLine; li < endLine; ++li) {
+      if (li > firstLine) strings += '\n';
       const LayoutLine& line = layout.lines[li];
       for (uint32_t k = line.runStart; k < line.runStart + line.runCount; ++k) {
         strings.append(layout.text, layout.runs[k].textStart, layout.runs[k].textLength);

@@ -463,6 +463,21 @@ TEST(FillBands, CountsBeyondWhatAReportCanUseAreClampedWithAWarning) {
   EXPECT_TRUE(warned("sloupců pásu MD"));
 }
 
+// The outputs' title: the template's report name, else the host's name for the report.
+TEST(FillBands, TheReportsNameTitlesItsOutputs) {
+  Template t = report({rows("MD", 10, 20, 1, {memo("m", 0, 0, 100, 20, "R")})});
+  Provider data;
+  FillOptions o;
+  o.documentName = "dodaci_list";
+  CollectSink sink;
+  fill(t, data, sink, o);
+  EXPECT_EQ(sink.info_.title, "dodaci_list");
+  t.reportOptions.name = "Dodací list";
+  CollectSink named;
+  fill(t, data, named, o);
+  EXPECT_EQ(named.info_.title, "Dodací list");
+}
+
 // A report of more pages than the host allows fails, and its sink keeps nothing of it.
 TEST(FillBands, AReportOfMorePagesThanAllowedFails) {
   Band data = rows("MD", 10, 20, 10, {memo("m", 0, 0, 100, 20, "R")});
