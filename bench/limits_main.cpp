@@ -6,8 +6,11 @@
 //   ventor-limits message FILE KEY ARGFILE the message of KEY with ARGFILE's bytes as %1
 //   ventor-limits template FILE.fr3        read, derive bands, compile expressions
 //   ventor-limits expr FILE                compile and evaluate the expression in FILE
-//   ventor-limits fill FILE.fr3 ROWS OUT.pdf
+//   ventor-limits fill FILE.fr3 ROWS OUT.pdf|OUT.txt|OUT.csv|OUT.html
 //                                          fill with a dataset of ROWS rows, streaming the
+//                                          pages into a PDF, or keeping them (beyond a memory
+//                                          budget in the page cache) and exporting them to
+//                                          text, CSV or HTML page by page; without OUT
 //                                          pages into a PDF
 //   ventor-limits tables FILE [FOLDER]     structure lines, an empty line, data lines of
 //                                          table T, loaded into a table file (as the fuzz
@@ -34,6 +37,7 @@
 #include "report/fill/fill.h"
 #include "report/fr3/fr3.h"
 #include "report/model/template_bands.h"
+#include "report/output/export.h"
 #include "report/output/pdf.h"
 #include "resources/E_Message.h"
 #include "resources/presenter.h"
@@ -119,10 +123,19 @@ std::string Fill(const std::string& file, long rows, const std::string& out) {
                                                 {"Amount", report::FieldKind::Currency, 0, 2}});
   for (long r = 0; r < rows; ++r)
     ds.addRow({int64_t{r + 1}, "Položka " + std::to_string(r + 1), report::Currency{r * 12345}});
-  report::PdfOptions pdf;
-  report::PdfWriter writer(out, pdf);
-  const report::FillResult result = report::fillReport(t, data, {}, writer);
-  return std::to_string(result.totalPages) + " pages, PDF of " +
+  const std::string ext = std::filesystem::path(out).extension().string();
+  report::FillResult result;
+  if (ext == ".pdf") {
+    report::PdfWriter writer(out, report::PdfOptions{});
+    result = report::fillReport(t, data, {}, writer);
+  } else {
+    report::PreparedReport prepared;
+    result = report::fillReport(t, data, {}, prepared);
+    if (ext == ".txt") report::exportText(prepared, out);
+    else if (ext == ".csv") report::exportCsv(prepared, out);
+    else report::exportHtml(prepared, out);
+  }
+  return std::to_string(result.totalPages) + " pages, " + ext.substr(1) + " of " +
          std::to_string(std::filesystem::file_size(out) >> 10) + " KB";
 }
 

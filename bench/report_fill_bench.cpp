@@ -36,6 +36,7 @@ class CountingSink : public PageSink {
     texts += static_cast<int64_t>(page->deferred.size());
   }
   void finish(int) override {}
+  void abort() override {}
   int64_t pages = 0, texts = 0;
 };
 

@@ -31,6 +31,7 @@ class CountingSink : public PageSink {
     ++pages;
   }
   void finish(int totalPages) override { FUZZ_CHECK(totalPages == pages); }
+  void abort() override { pages = 0; }
   int pages = 0;
 };
 

@@ -24,6 +24,7 @@ class CountingSink : public PageSink {
   void begin(const ReportInfo&) override {}
   void addPage(std::shared_ptr<const PreparedPage>) override { ++pages; }
   void finish(int totalPages) override { FUZZ_CHECK(totalPages == pages); }
+  void abort() override { pages = 0; }
   int pages = 0;
 };
 

@@ -68,15 +68,17 @@ def main():
     elif case == "expr-long":
         # An expression of 16 MB.
         print("expr", write(p("long.txt"), b"1" + b"+1" * (8 * MB)))
-    elif case == "pages-100k":
-        # One row per page, 100,000 rows: a report of 100,000 pages.
+    elif case in ("pages-100k", "pages-100k-txt", "pages-100k-csv", "pages-100k-html"):
+        # One row per page, 100,000 rows: a report of 100,000 pages, to PDF as it is filled, or
+        # kept (in the page cache) and exported page by page to text, CSV or HTML.
         band = ('<TfrxMasterData Name="MasterData1" DataSetName="Data" Top="40" Height="1000" Width="718">%s%s%s</TfrxMasterData>'
                 % (memo(1, 0, 0, "[Data.&#34;ID&#34;]"), memo(2, 100, 0, "[Data.&#34;Name&#34;]", 300),
                    memo(3, 400, 0, "[Data.&#34;Amount&#34;]")))
         footer = '<TfrxPageFooter Name="PageFooter1" Top="1100" Height="20" Width="718">%s</TfrxPageFooter>' % memo(
             4, 500, 0, "Strana [Page#] z [TotalPages#]", 200)
         f = write(p("pages.fr3"), template(band + footer))
-        print("fill", f, "100000", p("pages.pdf"))
+        ext = case[len("pages-100k-"):] if case != "pages-100k" else "pdf"
+        print("fill", f, "100000", p("pages." + ext))
     elif case == "data-line":
         # A memo value of 64 MB in one data line.
         write(p("tables.txt"), b"FIELD=M,FFTBLOBMEMO,0,0,F,M\r\n\r\n<M>" + b"y" * (64 * MB) + b"\r\n")

@@ -79,6 +79,9 @@ const QtWarningText kQtWarnings[] = {
     {".*exceeds the current allocation limit of ([0-9]+) megabytes.*",
      "obrázek je větší, než dovoluje limit $1 MB pro obrázky; vynechává se"},
     {"QImage: out of memory.*", "na obrázek nestačí paměť; vynechává se"},
+    // A damaged picture: the conversion's warnings name its object.
+    {"libpng (error|warning).*", ""},
+    {"(Corrupt JPEG data|Premature end of JPEG file).*", ""},
 };
 
 void QtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {

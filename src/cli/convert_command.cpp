@@ -89,6 +89,11 @@ int ConvertOne(Program& program, Options o) {
     std::fprintf(stderr, "ventorctl: neznámý formát %s (pdf, txt, csv, html, jpeg, png).\n", o.format.c_str());
     return kExitUsage;
   }
+  const bool image = target.format == package::ExportFormat::Jpeg || target.format == package::ExportFormat::Png;
+  if (o.dpi && !image) {
+    std::fprintf(stderr, "ventorctl: --dpi platí jen pro obrázky (jpeg, png).\n");
+    return kExitUsage;
+  }
   if ((o.ownerPassword || o.userPassword || !o.passwordFile.empty()) && target.format != package::ExportFormat::Pdf) {
     std::fprintf(stderr, "ventorctl: hesla lze použít jen pro PDF.\n");
     return kExitUsage;
@@ -111,6 +116,7 @@ int ConvertOne(Program& program, Options o) {
   util::RemoveStaleTemporaries(target.outputDir);
   target.fileName = util::ExtractFileName(out);
   target.refuseDataErrors = o.strict;
+  if (o.dpi) target.imageResolution = o.dpi;
   target.ownerPassword = o.ownerPassword.value_or("");
   target.userPassword = o.userPassword.value_or("");
   package::Globals().pdfTarget = target;

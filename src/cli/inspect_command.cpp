@@ -194,6 +194,7 @@ const char* ResultName(package::LoadOutcome::Result r) {
     case R::NoStructure: return "NoStructure";
     case R::Error: return "error";
     case R::DataErrors: return "DataErrors";
+    case R::Cancelled: return "cancelled";
   }
   return "error";
 }

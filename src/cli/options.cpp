@@ -15,11 +15,12 @@ void Scrub(char* text) {
   for (; *text; ++text) *text = 'x';
 }
 
-bool ParseJobs(const std::string& text, int& jobs) {
+// A whole number from min to max.
+bool ParseNumber(const std::string& text, int min, int max, int& number) {
   int v = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < 1 || v > 64) return false;
-  jobs = v;
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < min || v > max) return false;
+  number = v;
   return true;
 }
 
@@ -61,9 +62,10 @@ bool ResolvePasswords(Options& o, std::string& error) {
 const char* UsageText() {
   return "Použití: ventorctl [VOLBY] PŘÍKAZ ...\n"
          "\n"
-         "  convert BALÍČEK [-o VÝSTUP] [--format pdf|txt|csv|html|jpeg|png] [--strict]\n"
+         "  convert BALÍČEK [-o VÝSTUP] [--format pdf|txt|csv|html|jpeg|png] [--dpi N] [--strict]\n"
          "                  [--owner-password HESLO] [--user-password HESLO] [--password-file SOUBOR]\n"
-         "      převede jeden tiskový balíček (.brex); bez -o vznikne soubor vedle balíčku\n"
+         "      převede jeden tiskový balíček (.brex); bez -o vznikne soubor vedle balíčku;\n"
+         "      --dpi N: rozlišení obrázků jpeg a png (36 až 600, jinak 96), pro tisk např. 300\n"
          "  convert --list SEZNAM --out-subfolder PODSLOŽKA [--protected] [-j N] [--strict]\n"
          "      převede balíčky ze seznamu (ze složky brex/) do PDF v podsložce programu;\n"
          "      --protected: seznam s hesly, -j N: N balíčků najednou\n"
@@ -159,8 +161,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.outSubfolder = v;
     } else if (arg == "-j" || arg == "--jobs") {
       if (!value(v)) return std::nullopt;
-      if (!ParseJobs(v, o.jobs)) {
+      if (!ParseNumber(v, 1, 64, o.jobs)) {
         error = "Počet úloh (-j) musí být číslo od 1 do 64.";
+        return std::nullopt;
+      }
+    } else if (arg == "--dpi") {
+      if (!value(v)) return std::nullopt;
+      // 600 dpi makes an A4 page of 140 MB in memory; more is no longer an image to keep.
+      if (!ParseNumber(v, 36, 600, o.dpi)) {
+        error = "Rozlišení obrázků (--dpi) musí být číslo od 36 do 600.";
         return std::nullopt;
       }
     } else if (arg == "--frame-hex") {

@@ -20,6 +20,7 @@ struct Options {
   // convert
   std::string output;         // -o OUT
   std::string format = "pdf"; // --format
+  int dpi = 0;                // --dpi N: the resolution of png and jpeg images; 0 = the filter's (96)
   std::optional<std::string> ownerPassword, userPassword;
   std::string passwordFile;   // --password-file FILE
   std::string list;           // --list LISTFILE

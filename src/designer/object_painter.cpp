@@ -26,6 +26,8 @@ class DesignHost : public report::fill::ObjectHost {
   report::PictureStore& pictures() override { return pictures_; }
   std::string pictureFile(const std::string&) override { return {}; }
   void warn(const std::string&) override { warned = true; }
+  // The canvas shows no page count; a text sized to one is sized for three digits.
+  std::string pageCountForMeasuring() const override { return "888"; }
 
   bool warned = false;
 

@@ -96,13 +96,19 @@ bool TdmFR::LoadFromFile(const std::string& path) {
 // and uncompressed PDFs are four times larger for the e-mails and archives they go to.
 void TdmFR::PrepareReport(report::DataSetProvider& data, const report::FillOptions& options) {
   prepared_ = std::make_unique<report::PreparedReport>();
-  warnings_ = report::fillReport(template_, data, options, *prepared_).warnings;
+  cancelled_ = false;
+  const report::FillResult r = report::fillReport(template_, data, options, *prepared_);
+  warnings_ = r.warnings;
+  cancelled_ = r.cancelled;
 }
 
 void TdmFR::PrepareToPdf(report::DataSetProvider& data, const report::FillOptions& options, const std::string& path) {
   prepared_.reset();
+  cancelled_ = false;
   report::PdfWriter pdf(path, PdfOptions());
-  warnings_ = report::fillReport(template_, data, options, pdf).warnings;
+  const report::FillResult r = report::fillReport(template_, data, options, pdf);
+  warnings_ = r.warnings;
+  cancelled_ = r.cancelled;
 }
 
 void TdmFR::ShowPreview(report::DataSetProvider& data, const report::FillOptions& options,
@@ -110,7 +116,7 @@ void TdmFR::ShowPreview(report::DataSetProvider& data, const report::FillOptions
   ApplyPreviewSettings();
   ReadPreviewPlace();
   PrepareReport(data, options);
-  presenter.ShowModal(*this);
+  if (!cancelled_) presenter.ShowModal(*this);
   WritePreviewPlace();
 }
 
@@ -136,24 +142,43 @@ report::PdfOptions TdmFR::PdfOptions() const {
   o.allowAnnotate = s.allowAnnotate;
   o.ownerPassword = PreparePdfPassword(s.ownerPassword);
   o.userPassword = PreparePdfPassword(s.userPassword);
+  o.maxBytes = Globals().loadSettings.maxOutputBytes();
   return o;
 }
 
 void TdmFR::ExportPrepared(ExportFormat format, const std::string& path) {
   if (!prepared_) throw std::runtime_error("Sestava není připravena.");
   const report::PreparedReport& r = *prepared_;
+  const uint64_t maxBytes = Globals().loadSettings.maxOutputBytes();
   switch (format) {
     case ExportFormat::Pdf: report::exportPdf(r, path, PdfOptions()); break;
-    case ExportFormat::Text: report::exportText(r, path); break;
+    case ExportFormat::Text: {
+      report::TextExportOptions o;
+      o.maxBytes = maxBytes;
+      report::exportText(r, path, o);
+      break;
+    }
     case ExportFormat::Csv: {
       report::CsvExportOptions o;
       o.separator = frxCSVExport1.separator.empty() ? ';' : frxCSVExport1.separator[0];
+      o.maxBytes = maxBytes;
       report::exportCsv(r, path, o);
       break;
     }
-    case ExportFormat::Html: report::exportHtml(r, path); break;
+    case ExportFormat::Html: {
+      report::HtmlExportOptions o;
+      o.maxBytes = maxBytes;
+      report::exportHtml(r, path, o);
+      break;
+    }
     case ExportFormat::Jpeg:
-    case ExportFormat::Png: report::exportImages(r, path); break;
+    case ExportFormat::Png: {
+      report::ImageExportOptions o;
+      o.dpi = frxJPEGExport1.resolution;
+      o.maxBytes = maxBytes;
+      report::exportImages(r, path, o);
+      break;
+    }
   }
 }
 

@@ -109,7 +109,10 @@ struct HtmlExportSettings : ExportCommon {
   bool emptyLines = true;
 };
 
-struct JpegExportSettings : ExportCommon {};
+// The image export (JPEG, and PNG the same way): one file per page.
+struct JpegExportSettings : ExportCommon {
+  int resolution = 96;  // dpi
+};
 
 struct DesignerSettings {
   std::string scriptLanguage = "PascalScript";
@@ -172,13 +175,15 @@ class TdmFR {
   // What the last preparation says the user should know (unsupported objects, scripts not
   // run), Czech.
   const std::vector<std::string>& FillWarnings() const { return warnings_; }
+  // The last preparation was stopped by its progress callback: it left no report and no file.
+  bool Cancelled() const { return cancelled_; }
 
   // Prepares the report over the datasets, clearing the last one.
   void PrepareReport(report::DataSetProvider& data, const report::FillOptions& options);
   // Prepares the report and writes it into a PDF with the PDF filter's settings in one pass:
   // each page goes to the file as soon as it is laid out, and none is kept (nothing shows
   // the pages of a conversion), so a long report costs no more memory than its PDF writer.
-  // The file appears only when complete.
+  // The file appears only when complete; a cancelled preparation leaves none.
   void PrepareToPdf(report::DataSetProvider& data, const report::FillOptions& options, const std::string& path);
   // The preview: ApplyPreviewSettings, ReadPreviewPlace, prepare, show the prepared report
   // modally, WritePreviewPlace.
@@ -228,6 +233,7 @@ class TdmFR {
   report::Template template_;
   std::unique_ptr<report::PreparedReport> prepared_;
   std::vector<std::string> warnings_;
+  bool cancelled_ = false;
   int keptProsel_ = 0;
   PreviewPlace kept_;
   std::optional<PreviewPlace> remembered_;

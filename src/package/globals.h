@@ -47,6 +47,7 @@ struct ExportTarget {
   std::string fileName;   // the PDF file name in it
   std::string ownerPassword, userPassword;
   ExportFormat format = ExportFormat::Pdf;
+  int imageResolution = 96;  // dpi of jpeg and png pages
   // Export nothing when a value of the data area did not convert (load errors).
   bool refuseDataErrors = false;
 };

@@ -54,6 +54,21 @@ std::vector<std::string> Folders(const std::string& list) {
   return out;
 }
 
+// A limit of the settings (or the environment): a positive number; any other value keeps
+// the default and is reported.
+void PositiveLimit(const char* setting, const char* variable, int& limit, std::vector<std::string>& problems) {
+  const std::string text = Value(setting, variable);
+  if (text.empty()) return;
+  int v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec == std::errc() && r.ptr == text.data() + text.size() && v > 0) {
+    limit = v;
+    return;
+  }
+  problems.push_back("Nastavení " + std::string(setting) + " „" + text + "“ není kladné číslo; platí " +
+                     std::to_string(limit) + ".");
+}
+
 }  // namespace
 
 LoadSettings ReadLoadSettings(std::vector<std::string>& problems) {
@@ -73,13 +88,9 @@ LoadSettings ReadLoadSettings(std::vector<std::string>& problems) {
     prefix = UserHome() + ".wine";
   if (!prefix.empty() && prefix[0] == '/') s.winePrefix = util::IncludeTrailingSlash(prefix);
 
-  if (const std::string max = Value("MaxTables", "VENTOR_MAX_TABLES"); !max.empty()) {
-    int v = 0;
-    const auto r = std::from_chars(max.data(), max.data() + max.size(), v);
-    if (r.ec == std::errc() && r.ptr == max.data() + max.size() && v > 0) s.maxTables = v;
-    else problems.push_back("Nastavení MaxTables „" + max + "“ není kladné číslo; platí " +
-                            std::to_string(kDefaultMaxTables) + ".");
-  }
+  PositiveLimit("MaxTables", "VENTOR_MAX_TABLES", s.maxTables, problems);
+  PositiveLimit("MaxPages", "VENTOR_MAX_PAGES", s.maxPages, problems);
+  PositiveLimit("MaxOutputMB", "VENTOR_MAX_OUTPUT_MB", s.maxOutputMB, problems);
   return s;
 }
 

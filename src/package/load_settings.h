@@ -13,10 +13,17 @@
 //                  ($VENTOR_MAX_TABLES). Each table is a file and an open database (some
 //                  120 KB of memory and a file descriptor) while the data area is stored;
 //                  the report sees ten of them.
+//   MaxPages       the most pages one report may have, 250,000 by default
+//                  ($VENTOR_MAX_PAGES); a report that would have more is not written.
+//   MaxOutputMB    the most megabytes one output may take (a PDF, a text, CSV or HTML file,
+//                  the images of a report together), 4096 by default ($VENTOR_MAX_OUTPUT_MB).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "report/pages/output_limits.h"
 
 namespace ventor::package {
 
@@ -27,6 +34,9 @@ struct LoadSettings {
   std::vector<std::string> fileFolders;  // absolute, with a trailing '/'
   std::string winePrefix;                // absolute with a trailing '/', or empty
   int maxTables = kDefaultMaxTables;
+  int maxPages = report::kDefaultMaxPages;
+  int maxOutputMB = static_cast<int>(report::kDefaultMaxOutputBytes >> 20);
+  uint64_t maxOutputBytes() const { return uint64_t(maxOutputMB) << 20; }
 };
 
 // The settings as the settings store and the environment give them. A value that cannot be

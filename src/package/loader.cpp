@@ -253,6 +253,11 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
     report::FillOptions fill;
     fill.locale = report::Locale::fromSettings(util::Formats());  // the user's formats, chosen at start-up
     fill.pictureFolder = dir;
+    fill.progress = [&host = ctx.host](int pages) { return host.FillProgress(pages); };
+    fill.maxPages = g.loadSettings.maxPages;
+    fill.documentName = util::ExtractFileName(path);
+    if (fill.documentName.size() > 5 && util::SameTextAscii(fill.documentName.substr(fill.documentName.size() - 5), ".brex"))
+      fill.documentName.resize(fill.documentName.size() - 5);
     PdfExportSettings& pdf = ctx.fr.frxPDFExport1;
     if (type == kLoadPdf || type == kLoadPdfProtected) {
       const ExportTarget& target = g.pdfTarget;
@@ -262,18 +267,19 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
       pdf.ownerPassword = type == kLoadPdfProtected ? target.ownerPassword : std::string();
       pdf.userPassword = type == kLoadPdfProtected ? target.userPassword : std::string();
       pdf.showDialog = false;
+      ctx.fr.frxJPEGExport1.resolution = target.imageResolution;
       if (target.format == ExportFormat::Pdf) {
         ctx.fr.PrepareToPdf(ctx.pool, fill, pdf.fileName);
       } else {
         ctx.fr.PrepareReport(ctx.pool, fill);
-        ctx.fr.ExportPrepared(target.format, pdf.fileName);
+        if (!ctx.fr.Cancelled()) ctx.fr.ExportPrepared(target.format, pdf.fileName);
       }
     } else if (type == kLoadPreview) {
       ctx.fr.ShowUserPreview(ctx.pool, fill, ctx.preview);
     }
 
     ctx.pool.OpenDatasets(false);
-    out.result = Result::Ok;
+    out.result = ctx.fr.Cancelled() ? Result::Cancelled : Result::Ok;
   } catch (const std::exception& e) {
     if (datasetsOpen) ctx.pool.OpenDatasets(false);
     out.result = Result::Error;

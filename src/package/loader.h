@@ -54,6 +54,9 @@ class LoaderHost {
   // before the report is shown or exported; the window lists them on request, a console
   // tells them at once.
   virtual void DataErrors(const std::string& /*fileName*/, const std::vector<std::string>& /*loadErrors*/) {}
+  // The report being prepared has `pages` pages so far; false stops it (the user cancelled):
+  // nothing is shown or written then.
+  virtual bool FillProgress(int /*pages*/) { return true; }
 };
 
 // The modules a load works with; all of them live for the whole run.
@@ -109,8 +112,9 @@ inline constexpr const char* kNoMemoryText = "na zpracování balíčku nestač�
 inline constexpr const char* kDataErrorsText = "nepřevedeno kvůli chybám při načítání dat balíčku";
 
 struct LoadOutcome {
-  // DataErrors: an export refused because the data area left load errors.
-  enum class Result { Ok, NoFile, NoFr3, NoStructure, Error, DataErrors };
+  // DataErrors: an export refused because the data area left load errors. Cancelled: the
+  // host stopped the report while it was prepared (FillProgress); no file was written.
+  enum class Result { Ok, NoFile, NoFr3, NoStructure, Error, DataErrors, Cancelled };
   Result result = Result::Error;
   // The fault's text (UTF-8) for Result::Error.
   std::string error;

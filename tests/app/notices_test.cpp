@@ -25,6 +25,7 @@
 #include <set>
 #include <thread>
 
+#include "pdf_check.h"
 #include "app/About.h"
 #include "app/Form_SetVentor.h"
 #include "app/hlavni.h"
@@ -305,7 +306,7 @@ TEST_F(Notices, CommandFiveWritesThePdfOpensItAndEnds) {
   JobNotice n = Notice(5, "faktura.brex");
   n.outputSubfolder = "pdf";
   EXPECT_EQ(Send(n), VENTOR_RESULT_CONVERTED);
-  EXPECT_TRUE(util::FileExists(home_ / "pdf/faktura.pdf"));
+  EXPECT_SOUND_PDF(home_ / "pdf/faktura.pdf");
   EXPECT_EQ(opener.files, std::vector<std::string>{home_ / "pdf/faktura.pdf"});
   EXPECT_EQ(application_.requests, 1);
   EXPECT_TRUE(app::Jobs().ExternalFiles.empty()) << "conversions are not listed";
@@ -313,13 +314,13 @@ TEST_F(Notices, CommandFiveWritesThePdfOpensItAndEnds) {
   home_.Write("brex/FAKTURA.BREX", test::PackageBytes(WorkedExample()));
   n.fileName = "FAKTURA.BREX";
   EXPECT_EQ(Send(n), VENTOR_RESULT_CONVERTED);
-  EXPECT_EQ(test::TempDir::Read(home_ / "pdf/FAKTURA.BREX").substr(0, 5), "%PDF-");
+  EXPECT_SOUND_PDF(home_ / "pdf/FAKTURA.BREX");
   EXPECT_EQ(opener.files.back(), home_ / "pdf/FAKTURA.BREX");
   // With the package folder as output folder the PDF never overwrites its package.
   n.outputSubfolder = "brex";
   EXPECT_EQ(Send(n), VENTOR_RESULT_CONVERTED);
   EXPECT_EQ(test::TempDir::Read(home_ / "brex/FAKTURA.BREX"), test::PackageBytes(WorkedExample()));
-  EXPECT_TRUE(util::FileExists(home_ / "brex/FAKTURA.BREX.pdf"));
+  EXPECT_SOUND_PDF(home_ / "brex/FAKTURA.BREX.pdf");
 }
 
 TEST_F(Notices, CommandsTwoToFourConvertTheirListsAndThreeEnds) {
@@ -330,8 +331,8 @@ TEST_F(Notices, CommandsTwoToFourConvertTheirListsAndThreeEnds) {
   JobNotice n = Notice(2, "list.txt", home_.path());
   n.outputSubfolder = "out2";
   EXPECT_EQ(Send(n), VENTOR_RESULT_CONVERTED);
-  EXPECT_TRUE(util::FileExists(home_ / "out2/a.pdf"));
-  EXPECT_TRUE(util::FileExists(home_ / "out2/b.pdf"));
+  EXPECT_SOUND_PDF(home_ / "out2/a.pdf");
+  EXPECT_SOUND_PDF(home_ / "out2/b.pdf");
   EXPECT_EQ(application_.requests, 0);
   EXPECT_FALSE(window_->PanelInfo->isVisible());
 
@@ -339,7 +340,7 @@ TEST_F(Notices, CommandsTwoToFourConvertTheirListsAndThreeEnds) {
   n = Notice(4, "protected.txt", home_.path());
   n.outputSubfolder = "out4";
   EXPECT_EQ(Send(n), VENTOR_RESULT_CONVERTED);
-  EXPECT_TRUE(util::FileExists(home_ / "out4/a.pdf"));
+  EXPECT_SOUND_PDF(home_ / "out4/a.pdf", "uživatel");
   EXPECT_TRUE(package::Globals().pdfTarget.userPassword.empty()) << "no password stays behind";
   EXPECT_TRUE(package::Globals().pdfTarget.ownerPassword.empty());
 

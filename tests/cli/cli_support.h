@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "package_text.h"
+#include "pdf_check.h"
 #include "temp_dir.h"
 #include "util/U_String.h"
 #include "util/cp1250.h"
@@ -65,11 +66,14 @@ class CliTest : public ::testing::Test {
     r.out = ventor::test::TempDir::Read(out_ / "tool");
     return r;
   }
+  // The text of a PDF, which must be sound (qpdf --check).
   std::string PdfText(const std::string& pdf, const std::string& password = {}) {
+    EXPECT_SOUND_PDF(pdf, password);
     return Tool("pdftotext -layout " + (password.empty() ? "" : "-upw " + ShellQuote(password) + " ") +
                 ShellQuote(pdf) + " -").out;
   }
   int PdfPages(const std::string& pdf) {
+    EXPECT_SOUND_PDF(pdf);
     const std::string info = Tool("pdfinfo " + ShellQuote(pdf)).out;
     const size_t p = info.find("Pages:");
     return p == std::string::npos ? -1 : std::atoi(info.c_str() + p + 6);

@@ -70,7 +70,7 @@ TEST_F(ConvertPdfTest, ValuesThatDoNotConvertAreToldAndStrictRefusesThePackage) 
     EXPECT_EQ(listed.status, 1) << jobs;
     EXPECT_NE(listed.err.find("faktura.brex: chyby při načítání dat balíčku"), std::string::npos) << listed.err;
     EXPECT_FALSE(ventor::util::FileExists(home_ / "pdf/faktura.pdf")) << jobs;
-    EXPECT_TRUE(ventor::util::FileExists(home_ / "pdf/dobry.pdf")) << jobs;
+    EXPECT_SOUND_PDF(home_ / "pdf/dobry.pdf") << jobs;
   }
   EXPECT_EQ(Run({"--package-locale", "xx_YY", "convert", "faktura.brex"}).status, 2);
 }
@@ -204,6 +204,7 @@ TEST_F(ConvertPdfTest, ListCasesOfTheConversionCommands) {
   EXPECT_NE(PdfText(p7, "čtenář").find("Konzultace"), std::string::npos);
   EXPECT_EQ(Tool("qpdf --requires-password " + ShellQuote(p7)).status, 0);
   EXPECT_EQ(Tool("pdfinfo " + ShellQuote(p8)).status, 0);
+  EXPECT_SOUND_PDF(p8);
   EXPECT_EQ(Tool("qpdf --requires-password " + ShellQuote(p8)).status, 2);  // 2: not encrypted
   // The passwords appear nowhere in what the conversion printed.
   EXPECT_EQ(r.err.find("vlastn"), std::string::npos);
@@ -215,12 +216,13 @@ TEST_F(ConvertPdfTest, ProtectedSinglePackage) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(Tool("pdfinfo " + ShellQuote(home_ / "brex/f.pdf")).status, 0);
   EXPECT_EQ(Tool("pdfinfo -upw uzivatel " + ShellQuote(home_ / "brex/f.pdf")).status, 0);
+  EXPECT_SOUND_PDF(home_ / "brex/f.pdf", "uzivatel");
 }
 
 TEST_F(ConvertPdfTest, PasswordsFollowTheRulesOfAes256AndAlwaysOpenTheirPdf) {
   CopyFixture("worked_example.brex", "f.brex");
   auto opens = [&](const std::string& pdf, const std::string& password) {
-    return Tool("qpdf --password=" + ShellQuote(password) + " --check " + ShellQuote(pdf)).status == 0;
+    return ventor::test::QpdfCheck(pdf, password).empty();
   };
   std::string ascii127(127, 'a'), czech63, czech64;
   for (int i = 0; i < 63; ++i) czech63 += "č";

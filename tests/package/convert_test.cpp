@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "home_fixture.h"
+#include "pdf_check.h"
 
 using namespace ventor::package;
 namespace util = ventor::util;
@@ -180,7 +181,7 @@ TEST_F(ConvertTest, AListWithAByteOrderMarkIsUtf8AndKeepsItsFirstEntry) {
   const ConversionResult r = ConvertListToPdf(ctx_, view_, home_.path(), "seznam.txt", "pdf");
   EXPECT_EQ(r.packages, 2);
   EXPECT_EQ(r.converted, 2) << (messages_.boxes.empty() ? "" : messages_.boxes[0].text);
-  EXPECT_TRUE(util::FileExists(home_ / "pdf/č1.pdf"));
+  EXPECT_SOUND_PDF(home_ / "pdf/č1.pdf");
   // A protected list keeps its pieces too.
   home_.Write("hesla.txt", "\xEF\xBB\xBF" "a«vlastník»‡čtenář†\r\n");
   EXPECT_EQ(ReadListFile(home_ / "hesla.txt"), std::vector<std::string>{util::Utf8ToCp1250("a«vlastník»‡čtenář†")});
@@ -196,7 +197,7 @@ TEST_F(ConvertTest, PdfNamesFollowThePackageNames) {
   WritePackage("B.BREX", Fixture("worked_example.brex"));
   EXPECT_TRUE(ConvertPackageToPdf(ctx_, view_, "a.brex", "pdf").allConverted());
   EXPECT_TRUE(ConvertPackageToPdf(ctx_, view_, "B.BREX", "pdf").allConverted());
-  EXPECT_EQ(ventor::test::TempDir::Read(home_ / "pdf/a.pdf").substr(0, 5), "%PDF-");
+  EXPECT_SOUND_PDF(home_ / "pdf/a.pdf");
   // ".brex" is replaced with its letter case: 'B.BREX' keeps its name.
   EXPECT_EQ(ventor::test::TempDir::Read(home_ / "pdf/B.BREX").substr(0, 5), "%PDF-");
   EXPECT_FALSE(view_.infoShown);
@@ -204,7 +205,7 @@ TEST_F(ConvertTest, PdfNamesFollowThePackageNames) {
   const std::string package = ventor::test::TempDir::Read(home_ / "brex/B.BREX");
   EXPECT_TRUE(ConvertPackageToPdf(ctx_, view_, "B.BREX", "brex").allConverted());
   EXPECT_EQ(ventor::test::TempDir::Read(home_ / "brex/B.BREX"), package);
-  EXPECT_EQ(ventor::test::TempDir::Read(home_ / "brex/B.BREX.pdf").substr(0, 5), "%PDF-");
+  EXPECT_SOUND_PDF(home_ / "brex/B.BREX.pdf");
 }
 
 TEST_F(ConvertTest, AProtectedListLineWithBothPasswords) {
@@ -215,5 +216,6 @@ TEST_F(ConvertTest, AProtectedListLineWithBothPasswords) {
   EXPECT_EQ(r.packages, 1);
   EXPECT_TRUE(Globals().pdfTarget.ownerPassword == "majitel");
   EXPECT_EQ(std::system(("pdfinfo -upw čtenář " + home_.path() + "pdf/faktura7.pdf >/dev/null 2>&1").c_str()), 0);
+  EXPECT_SOUND_PDF(home_ / "pdf/faktura7.pdf", "čtenář");
   EXPECT_NE(std::system(("pdfinfo " + home_.path() + "pdf/faktura7.pdf >/dev/null 2>&1").c_str()), 0);
 }

@@ -30,6 +30,8 @@ class RecordingHost : public ventor::package::LoaderHost {
   void MarkErrorsCommands() override { ++marks; }
   std::string SelectedReportItem() const override { return selected; }
   void PlaySoundAsync(const std::string& file) override { sounds.push_back(file); }
+  bool FillProgress(int pages) override { return stopAtPage <= 0 || pages < stopAtPage; }
+  int stopAtPage = 0;  // the user cancels when the report has this many pages (0: never)
   int resets = 0, marks = 0;
   std::string selected;
   std::vector<std::string> sounds;

@@ -30,7 +30,8 @@ class LoadSettingsTest : public HomeTest {
     util::SettingSectionString("Program", name, util::Utf8ToCp1250(utf8), 1);
   }
   ScopedEnv locale_{"VENTOR_PACKAGE_LOCALE", nullptr}, folders_{"VENTOR_FILE_FOLDERS", nullptr},
-      tables_{"VENTOR_MAX_TABLES", nullptr}, wine_{"WINEPREFIX", nullptr}, home_env_{"HOME", "/home/ucetni"};
+      tables_{"VENTOR_MAX_TABLES", nullptr}, wine_{"WINEPREFIX", nullptr}, home_env_{"HOME", "/home/ucetni"},
+      pages_{"VENTOR_MAX_PAGES", nullptr}, output_{"VENTOR_MAX_OUTPUT_MB", nullptr};
 };
 
 TEST_F(LoadSettingsTest, DefaultsCzechPackagesAndTheUsersHome) {
@@ -41,6 +42,23 @@ TEST_F(LoadSettingsTest, DefaultsCzechPackagesAndTheUsersHome) {
   EXPECT_EQ(s.fileFolders, std::vector<std::string>{"/home/ucetni/"});
   EXPECT_EQ(s.winePrefix, "");
   EXPECT_EQ(s.maxTables, kDefaultMaxTables);
+  EXPECT_EQ(s.maxPages, ventor::report::kDefaultMaxPages);
+  EXPECT_EQ(s.maxOutputBytes(), ventor::report::kDefaultMaxOutputBytes);
+}
+
+// The bounds of a report's output: raised (or lowered) by a setting or the environment.
+TEST_F(LoadSettingsTest, TheOutputLimits) {
+  Set("MaxPages", "500000");
+  Set("MaxOutputMB", "8192");
+  std::vector<std::string> problems;
+  LoadSettings s = ReadLoadSettings(problems);
+  EXPECT_EQ(s.maxPages, 500000);
+  EXPECT_EQ(s.maxOutputBytes(), uint64_t{8192} << 20);
+  ScopedEnv pages("VENTOR_MAX_PAGES", "-3"), output("VENTOR_MAX_OUTPUT_MB", "16");
+  s = ReadLoadSettings(problems);
+  EXPECT_EQ(s.maxPages, ventor::report::kDefaultMaxPages);
+  EXPECT_EQ(s.maxOutputBytes(), uint64_t{16} << 20);
+  EXPECT_EQ(problems, std::vector<std::string>{"Nastavení MaxPages „-3“ není kladné číslo; platí 250000."});
 }
 
 TEST_F(LoadSettingsTest, SettingsAndTheEnvironmentWhichWins) {

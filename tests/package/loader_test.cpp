@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "home_fixture.h"
+#include "pdf_check.h"
 #include "util/U_Registry.h"
 #include "util/U_String.h"
 #include "util/datetime.h"
@@ -409,7 +410,37 @@ TEST_F(LoaderTest, APlainPdfAfterAProtectedOneHasNoPasswords) {
   ASSERT_TRUE(LoadPackage(ctx_, Globals().packageDir, name, kLoadPdfProtected));
   t.fileName = "volny.pdf";
   ASSERT_TRUE(LoadPackage(ctx_, Globals().packageDir, name, kLoadPdf));
+  EXPECT_SOUND_PDF(home_ / "chraneny.pdf", "ctenar");
+  EXPECT_SOUND_PDF(home_ / "volny.pdf");
   EXPECT_EQ(std::system(("qpdf --requires-password " + home_.path() + "chraneny.pdf").c_str()), 0);
   EXPECT_EQ(WEXITSTATUS(std::system(("qpdf --requires-password " + home_.path() + "volny.pdf").c_str())), 2);
   EXPECT_TRUE(fr_.frxPDFExport1.ownerPassword.empty());
+}
+
+TEST_F(LoaderTest, ACancelledReportWritesNothingAndKeepsTheEarlierFile) {
+  const std::string name = WritePackage("f.brex", Fixture("worked_example.brex"));
+  ExportTarget& t = Globals().pdfTarget;
+  t.outputDir = home_.path();
+  for (const char* file : {"f.pdf", "f.txt"}) {
+    SCOPED_TRACE(file);
+    t.fileName = file;
+    t.format = std::string(file).ends_with(".pdf") ? ExportFormat::Pdf : ExportFormat::Text;
+    home_.Write(file, "the earlier file");
+    host_.stopAtPage = 1;
+    const LoadOutcome out = Load(name, kLoadPdf);
+    EXPECT_EQ(out.result, Result::Cancelled);
+    EXPECT_TRUE(fr_.Cancelled());
+    EXPECT_EQ(ventor::test::TempDir::Read(home_ / file), "the earlier file");
+    EXPECT_TRUE(Shown().empty());
+    host_.stopAtPage = 0;
+    EXPECT_TRUE(LoadPackage(ctx_, Globals().packageDir, name, kLoadPdf));
+    EXPECT_NE(ventor::test::TempDir::Read(home_ / file), "the earlier file");
+    if (t.format == ExportFormat::Pdf) {
+      EXPECT_SOUND_PDF(home_ / file);
+    }
+  }
+  // A cancelled preview is not shown.
+  host_.stopAtPage = 1;
+  EXPECT_FALSE(LoadPackage(ctx_, Globals().packageDir, name, kLoadPreview));
+  EXPECT_EQ(preview_.requests(), 0);
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "pdf_check.h"
 #include "report/output/pdf.h"
 #include "report/pages/prepared.h"
 #include "temp_dir.h"
@@ -55,6 +56,8 @@ TEST(PdfPassword, NothingIsCommittedThatThePasswordsWouldNotOpen) {
   ventor::test::TempDir dir;
   const std::string plain = dir / "plain.pdf", encrypted = dir / "encrypted.pdf";
   ventor::report::PreparedReport empty(0);
+  empty.begin({});
+  empty.finish(0);
   ventor::report::exportPdf(empty, plain, {});
   ventor::report::PdfOptions o;
   o.userPassword = o.ownerPassword = Repeat("a", 130);
@@ -62,7 +65,8 @@ TEST(PdfPassword, NothingIsCommittedThatThePasswordsWouldNotOpen) {
   EXPECT_FALSE(std::filesystem::exists(encrypted));
   o.userPassword = o.ownerPassword = Repeat("a", 127);
   ventor::report::protectPdf(plain, encrypted, o);
-  EXPECT_TRUE(std::filesystem::exists(encrypted));
+  EXPECT_SOUND_PDF(plain);
+  EXPECT_SOUND_PDF(encrypted, o.userPassword);
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "replace_rule.h"
+#include "util/cp1250.h"
 #include "util/text_file.h"
 
 using namespace ventor::util;
@@ -153,6 +155,35 @@ TEST(CaseFolding, Cp1250Letters) {
   EXPECT_EQ(UpperCaseCp1250("\xF7"), "\xF7");  // the division sign has no case
   EXPECT_TRUE(SameTextCp1250("hlavi\xE8ka", "HLAVI\xC8KA"));
   EXPECT_FALSE(SameTextCp1250("abc", "abd"));
+}
+
+// Every letter pair of code page 1250, written as the letters themselves: a pair lost from
+// the case table (one Czech letter that no longer folds) fails here by name.
+TEST(CaseFolding, EveryPairOfCodePage1250) {
+  static const char* const kPairs[] = {
+      "aA", "bB", "cC", "dD", "eE", "fF", "gG", "hH", "iI", "jJ", "kK", "lL", "mM", "nN", "oO", "pP", "qQ", "rR",
+      "sS", "tT", "uU", "vV", "wW", "xX", "yY", "zZ", "šŠ", "śŚ", "ťŤ", "žŽ", "źŹ", "łŁ", "ąĄ", "şŞ", "ľĽ",
+      "żŻ", "ŕŔ", "áÁ", "âÂ", "ăĂ", "äÄ", "ĺĹ", "ćĆ", "çÇ", "čČ", "éÉ", "ęĘ", "ëË", "ěĚ", "íÍ", "îÎ", "ďĎ",
+      "đĐ", "ńŃ", "ňŇ", "óÓ", "ôÔ", "őŐ", "öÖ", "řŘ", "ůŮ", "úÚ", "űŰ", "üÜ", "ýÝ", "ţŢ"};
+  std::array<bool, 256> paired{};
+  for (const char* pair : kPairs) {
+    const std::string both = Utf8ToCp1250(pair);
+    ASSERT_EQ(both.size(), 2u) << pair;
+    SCOPED_TRACE(pair);
+    EXPECT_EQ(UpperCaseCp1250(both.substr(0, 1)), both.substr(1, 1));
+    EXPECT_EQ(LowerCaseCp1250(both.substr(1, 1)), both.substr(0, 1));
+    EXPECT_EQ(UpperCaseCp1250(both.substr(1, 1)), both.substr(1, 1));
+    EXPECT_EQ(LowerCaseCp1250(both.substr(0, 1)), both.substr(0, 1));
+    EXPECT_TRUE(SameTextCp1250(both.substr(0, 1), both.substr(1, 1)));
+    paired[static_cast<uint8_t>(both[0])] = paired[static_cast<uint8_t>(both[1])] = true;
+  }
+  // Every other byte has no case: ß, the signs, digits and the rest stay as they are.
+  for (int b = 0; b < 256; ++b) {
+    if (paired[static_cast<size_t>(b)]) continue;
+    const std::string c(1, static_cast<char>(b));
+    EXPECT_EQ(UpperCaseCp1250(c), c) << "byte " << b;
+    EXPECT_EQ(LowerCaseCp1250(c), c) << "byte " << b;
+  }
 }
 
 class KeyValueFile : public ::testing::Test {

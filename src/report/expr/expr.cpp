@@ -168,7 +168,7 @@ class ExprParser {
   int unknown(const std::string& name, const std::string& why) {
     valid = false;
     p_.diagnostics_.push_back({0, where() + why});
-    p_.constants_.push_back(marker('?', name));
+    p_.constants_.emplace_back(marker('?', name));
     return node(Op::Unknown, static_cast<int32_t>(p_.constants_.size()) - 1);
   }
   std::string where() const {
@@ -631,10 +631,17 @@ class ExprParser {
 // ---------------------------------------------------------------------------------------------
 // The program
 
+// The variables being evaluated, innermost first, each a link on the stack of its caller.
+struct VariableLink {
+  int id;
+  const VariableLink* outer;
+};
+
 struct ExprProgram::Frame {
   EvalContext& ctx;
   const Locale& loc;
   ExprId id;
+  const VariableLink* variables = nullptr;
   int variableDepth = 0;
   int depth = 0;
 };
@@ -647,6 +654,17 @@ std::string where(const std::string& source, const EvalContext& ctx) {
   if (!ctx.currentBand().empty()) w += " (pás " + std::string(ctx.currentBand()) + ")";
   return w + ": ";
 }
+
+}  // namespace
+
+std::string variableCycleText(const std::string& name) { return "proměnná " + name + " odkazuje sama na sebe"; }
+
+std::string variablesTooDeepText(const std::string& name) {
+  return "proměnná " + name + ": proměnné na sebe odkazují příliš hluboko (nejvýše " +
+         std::to_string(ExprProgram::kMaxVariableDepth) + " za sebou)";
+}
+
+namespace {
 
 class EvalDepth {
  public:
@@ -780,13 +798,23 @@ Value ExprProgram::variableValue(int id, Frame& f) const {
   const VariableSymbol& v = variables_[static_cast<size_t>(id)];
   if (auto host = f.ctx.variable(id, v)) return *host;
   if (v.expression >= 0) {
-    if (f.variableDepth >= 16) throw EvalError("proměnná " + v.name + " odkazuje sama na sebe");
+    for (const VariableLink* l = f.variables; l; l = l->outer)
+      if (l->id == id) throw EvalError(variableCycleText(v.name));
+    if (f.variableDepth >= kMaxVariableDepth) throw EvalError(variablesTooDeepText(v.name));
     const int root = exprs_[static_cast<size_t>(v.expression)].root;
     if (root < 0) return {};
+    const VariableLink link{id, f.variables};
+    f.variables = &link;
     ++f.variableDepth;
-    Value result = eval(root, f);
-    --f.variableDepth;
-    return result;
+    struct Leave {
+      Frame& f;
+      const VariableLink* outer;
+      ~Leave() {
+        f.variables = outer;
+        --f.variableDepth;
+      }
+    } leave{f, link.outer};
+    return eval(root, f);
   }
   if (v.declared) return {};
   f.ctx.reportError(f.id, where(exprs_[static_cast<size_t>(f.id)].source, f.ctx) + "neznámý název " + v.name + ".");

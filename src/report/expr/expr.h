@@ -56,6 +56,10 @@ class ExprProgram {
  public:
   static constexpr int kMaxNesting = 64;
   static constexpr size_t kMaxLength = 64 * 1024;
+  // Variables whose values use variables, one inside the other: real templates build chains
+  // of a few dozen (subtotals, taxes, totals); deeper is refused as "too deep", and a chain
+  // that comes back to a variable it is already evaluating as a cycle.
+  static constexpr int kMaxVariableDepth = 256;
 
   // Without a template: no report variables; every Name."Field" is a field.
   ExprProgram();
@@ -143,5 +147,10 @@ Value readNumberLiteral(std::string_view text, size_t& pos, std::string& error);
 // Cuts a text into literal pieces and expression texts, for tools that need the pieces
 // without compiling them: {is expression, text}. Unclosed delimiters leave the rest literal.
 std::vector<std::pair<bool, std::string>> splitText(std::string_view text, std::string_view open, std::string_view close);
+
+// The messages of a variable whose value uses itself, and of one nested deeper than
+// ExprProgram::kMaxVariableDepth (for hosts that evaluate variables of their own, too).
+std::string variableCycleText(const std::string& name);
+std::string variablesTooDeepText(const std::string& name);
 
 }  // namespace ventor::report

@@ -73,10 +73,17 @@ Int128 divRoundEven(Int128 v, Int128 divisor) {
 
 enum class Arith { Add, Sub, Mul };
 
+// A floating-point result that overflowed is an error, as in the functions (Exp), never an
+// infinity that would print as some number.
+double finite(double v) {
+  if (!std::isfinite(v)) throw EvalError("Výsledek je mimo rozsah čísel.");
+  return v;
+}
+
 Value arithmetic(const Num& a, const Num& b, Arith op) {
   if (a.kind == Num::Dbl || b.kind == Num::Dbl) {
     const double x = a.asDouble(), y = b.asDouble();
-    return op == Arith::Add ? x + y : op == Arith::Sub ? x - y : x * y;
+    return finite(op == Arith::Add ? x + y : op == Arith::Sub ? x - y : x * y);
   }
   if (a.kind == Num::Int && b.kind == Num::Int) {
     const Int128 x = a.i, y = b.i;
@@ -209,7 +216,7 @@ Value divide(const Value& a, const Value& b, const Locale& loc) {
   if (IsNull(a) || IsNull(b)) return {};
   const double y = toNum(b, loc).asDouble();
   if (y == 0) throw EvalError("Dělení nulou.");
-  return toNum(a, loc).asDouble() / y;
+  return finite(toNum(a, loc).asDouble() / y);
 }
 
 Value intDivide(const Value& a, const Value& b, const Locale& loc) {
@@ -340,13 +347,13 @@ Value Accumulator::result(AggregateFunction f) const {
     case AggregateFunction::Max: return max_;
     case AggregateFunction::Sum:
       if (nonNumeric_) throw EvalError("Text „" + *nonNumeric_ + "“ nelze sčítat.");
-      if (anyDouble_) return static_cast<double>(inexact_ + static_cast<long double>(exact_) / kScale);
+      if (anyDouble_) return finite(static_cast<double>(inexact_ + static_cast<long double>(exact_) / kScale));
       if (anyCurrency_) return fromInt128(exact_, Num::Cur);
       return fromInt128(exact_ / kScale, Num::Int);
     case AggregateFunction::Avg:
       if (nonNumeric_) throw EvalError("Text „" + *nonNumeric_ + "“ nelze sčítat.");
       if (values_ == 0) return {};
-      return static_cast<double>((inexact_ + static_cast<long double>(exact_) / kScale) / values_);
+      return finite(static_cast<double>((inexact_ + static_cast<long double>(exact_) / kScale) / values_));
   }
   return {};
 }

@@ -1,5 +1,7 @@
 #include "report/fill/engine.h"
 
+#include <algorithm>
+
 #include "report/fill/picture_files.h"
 #include "util/U_String.h"
 #include "util/datetime.h"
@@ -32,7 +34,7 @@ Engine::Engine(const Template& tmpl, TemplateExpressions& ex, const HostVariable
       opt_(options),
       pictures_(std::move(pictures)),
       passTotals_(passTotals),
-      paginator_(sink, options.progress, segmentedNumbering(tmpl, ex)),
+      paginator_(sink, options.progress, segmentedNumbering(tmpl, ex), options.maxPages),
       script_(script) {}
 
 // ---------------------------------------------------------------------------------------------
@@ -60,10 +62,7 @@ Value Engine::systemVariable(SystemVariable v) {
     case SystemVariable::Page:
     case SystemVariable::PageMacro: return Value(int64_t{paginator_.pageNo()});
     case SystemVariable::TotalPages:
-      if (passTotals_) {
-        const size_t segment = std::min(paginator_.segmentTotals().size(), passTotals_->size() - 1);
-        return Value(int64_t{(*passTotals_)[segment]});
-      }
+      if (const auto total = knownTotalPages()) return Value(int64_t{*total});
       [[fallthrough]];
     case SystemVariable::TotalPagesMacro: return Value(std::string(kTotalPagesMarkUtf8));
     case SystemVariable::Line:
@@ -79,6 +78,17 @@ Value Engine::systemVariable(SystemVariable v) {
     case SystemVariable::SelfValue: return self_ ? *self_ : Value();
   }
   return {};
+}
+
+std::optional<int> Engine::knownTotalPages() const {
+  if (!passTotals_ || passTotals_->empty()) return std::nullopt;
+  const size_t segment = std::min(paginator_.segmentTotals().size(), passTotals_->size() - 1);
+  return (*passTotals_)[segment];
+}
+
+std::string Engine::pageCountForMeasuring() const {
+  const auto total = knownTotalPages();
+  return total ? std::to_string(*total) : std::string("888");
 }
 
 Value Engine::aggregate(int id, const AggregateSymbol&) {
@@ -105,12 +115,16 @@ std::optional<Value> Engine::variable(int id, const VariableSymbol& symbol) {
       if (util::SameTextAscii(hostVars_.values[i].first, symbol.name)) host = static_cast<int>(i);
   }
   if (host < 0) return std::nullopt;
-  if (variableDepth_ >= 16) throw EvalError("proměnná " + symbol.name + " odkazuje sama na sebe");
-  ++variableDepth_;
+  // The host's values are evaluated as expressions of their own, so the program cannot see
+  // a chain that passes through them: it is followed here.
+  if (std::find(hostChain_.begin(), hostChain_.end(), id) != hostChain_.end())
+    throw EvalError(variableCycleText(symbol.name));
+  if (hostChain_.size() >= static_cast<size_t>(ExprProgram::kMaxVariableDepth)) throw EvalError(variablesTooDeepText(symbol.name));
+  hostChain_.push_back(id);
   struct Leave {
-    int& depth;
-    ~Leave() { --depth; }
-  } leave{variableDepth_};
+    std::vector<int>& chain;
+    ~Leave() { chain.pop_back(); }
+  } leave{hostChain_};
   return ex_.program.evaluate(hostVars_.values[static_cast<size_t>(host)].second, *this);
 }
 
@@ -129,6 +143,12 @@ std::string Engine::pictureFile(const std::string& link) {
 
 // ---------------------------------------------------------------------------------------------
 // Compiling
+
+int64_t Engine::clampCount(int64_t value, int64_t max, const std::string& what) {
+  if (value <= max) return value;
+  warn(what + " " + std::to_string(value) + " je víc, než sestava může použít; platí " + std::to_string(max) + ".");
+  return max;
+}
 
 void Engine::compile() {
   for (size_t i = 0; i < t_.pages.size(); ++i) {
@@ -157,6 +177,7 @@ void Engine::compilePage(CPage& cp) {
   cp.resets.resize(p.bands.size());
   for (size_t i = 0; i < p.bands.size(); ++i) {
     compileBand(p.bands[i], cp.expr->bands[i], in, cp.bands[i]);
+    cp.bands[i].columns = static_cast<int>(clampCount(p.bands[i].columns, kMaxColumns, "Počet sloupců pásu " + p.bands[i].name));
     if (p.bands[i].vertical) warn("Svislé pásy se netisknou (pás " + p.bands[i].name + ").");
   }
   compileObjects(p.objects, cp.expr->objects, in, cp.objects);
@@ -180,6 +201,7 @@ void Engine::compilePage(CPage& cp) {
     n.band = dn.band;
     n.ds = dataSetOf(b.dataSet, b.dataSetName, n.missing);
     n.filter = cp.expr->bands[static_cast<size_t>(dn.band)].filter;
+    n.rowCount = clampCount(b.rowCount, kMaxRowCount, "Počet řádků (RowCount) pásu " + b.name);
     n.header = dn.header;
     n.footer = dn.footer;
     for (const GroupBands& g : dn.groups) {
@@ -197,7 +219,7 @@ void Engine::compilePage(CPage& cp) {
   cp.originY = p.topMargin * kPxPerMm;
   cp.width = p.printableWidthMm() * kPxPerMm;
   cp.height = p.printableHeightMm() * kPxPerMm;
-  const int columns = std::max(1, p.columns);
+  const int columns = static_cast<int>(clampCount(std::max(1, p.columns), kMaxColumns, "Počet sloupců stránky " + p.name));
   const double columnWidth = p.columnWidth > 0 ? p.columnWidth : p.printableWidthMm() / columns;
   for (int c = 0; c < columns; ++c) {
     const double mm = static_cast<size_t>(c) < p.columnPositions.size() ? p.columnPositions[static_cast<size_t>(c)]
@@ -263,7 +285,7 @@ FillResult Engine::run() {
   }
 
   ReportInfo info;
-  info.title = t_.reportOptions.name;
+  info.title = t_.reportOptions.name.empty() ? opt_.documentName : t_.reportOptions.name;
   info.pictures = pictures_;
   paginator_.begin(info);
   FillResult result;
@@ -276,6 +298,10 @@ FillResult Engine::run() {
     paginator_.handOnRest();
   } catch (const Cancelled&) {
     result.cancelled = true;
+  } catch (...) {
+    // A fault of the sink or of the data source: what was made so far is no report.
+    paginator_.abort();
+    throw;
   }
   if (script_) {
     if (script_->finalPass && !result.cancelled) script_->script.stop();
@@ -285,9 +311,16 @@ FillResult Engine::run() {
       for (const std::string& w : script_->warnings) warn(w);
   }
   result.totalPages = paginator_.pagesOut();
-  if (result.totalPages == 0 && !result.cancelled) warn("Sestava nemá žádnou stránku k tisku.");
-  paginator_.finish();
   result.warnings = warnings_;
+  if (result.cancelled) {
+    paginator_.abort();
+    return result;
+  }
+  if (result.totalPages == 0) {
+    warn("Sestava nemá žádnou stránku k tisku.");
+    result.warnings = warnings_;
+  }
+  paginator_.finish();
   return result;
 }
 
@@ -314,7 +347,7 @@ bool Engine::pageHasData(const CPage& cp) {
     const DataNode& n = cp.nodes[static_cast<size_t>(root)];
     if (n.ds) {
       if (n.ds->rowCount() > 0) return true;
-    } else if (!n.missing && cp.page->bands[static_cast<size_t>(n.band)].rowCount > 0) {
+    } else if (!n.missing && n.rowCount > 0) {
       return true;
     }
   }

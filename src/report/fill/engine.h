@@ -56,6 +56,7 @@ struct DataNode {
   std::vector<int> details;
   std::vector<int> watchers;      // aggregate call sites that count this band's records
   int64_t line = 0, lineAll = 0;  // [Line], [Line#]
+  int64_t rowCount = 0;           // the band's RowCount (records without a dataset), clamped
 };
 
 // A report page compiled for the run.
@@ -108,6 +109,9 @@ struct HostVariables {
 bool namesTotalPages(const std::string& source, bool macro);
 // True when some expression of the template names TotalPages so.
 bool anyNamesTotalPages(const TemplateExpressions& ex, bool macro);
+// True when a text whose width follows its content (AutoWidth) shows the page count
+// (TotalPages#): its width is known only when the count is.
+bool autoWidthShowsPageCount(const Template& tmpl, const TemplateExpressions& ex);
 
 class Engine : public ObjectHost, private DataEvalContext, private script::Host {
  public:
@@ -130,8 +134,11 @@ class Engine : public ObjectHost, private DataEvalContext, private script::Host 
   std::string pictureFile(const std::string& link) override;
   void warn(const std::string& text) override;
   void afterData(CompiledView& c) override;
+  std::string pageCountForMeasuring() const override;
 
  private:
+  // The page count of the current numbering segment, when a first pass has told it.
+  std::optional<int> knownTotalPages() const;
   // EvalContext
   Value systemVariable(SystemVariable v) override;
   Value aggregate(int id, const AggregateSymbol& symbol) override;
@@ -178,6 +185,8 @@ class Engine : public ObjectHost, private DataEvalContext, private script::Host 
   void scriptStopped() override;
 
   // Compiling (engine.cpp).
+  // The template's count, clamped to what a report can use, with a warning that names it.
+  int64_t clampCount(int64_t value, int64_t max, const std::string& what);
   void compile();
   void compilePage(CPage& cp);
   void compileAggregates();
@@ -261,7 +270,7 @@ class Engine : public ObjectHost, private DataEvalContext, private script::Host 
   int outlineLevel_ = 0;         // nesting of outline entries: page, groups, records with details
   const Value* self_ = nullptr;  // [Value] in a highlight condition
   const std::string* band_ = nullptr;  // the band being laid out, for messages
-  int variableDepth_ = 0;
+  std::vector<int> hostChain_;   // the host's variables being evaluated, outer first
   std::vector<int> hostOf_;      // per variable symbol: index into hostVars_, -1 none, -2 not looked up
 
   ScriptRun* script_ = nullptr;

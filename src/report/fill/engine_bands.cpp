@@ -48,7 +48,7 @@ void Engine::placeFixed(int band) {
 // Band columns: the records of a data band side by side, a new row when the row is full.
 void Engine::placeInColumns(CompiledBand& cb, int64_t feedSeq) {
   const Band& b = *cb.band;
-  if (out_.bandColumnsOf == &cb && out_.bandColumn + 1 < b.columns) {
+  if (out_.bandColumnsOf == &cb && out_.bandColumn + 1 < cb.columns) {
     ++out_.bandColumn;
   } else {
     flushBandColumns();
@@ -73,7 +73,7 @@ void Engine::place(CompiledBand& cb, int64_t feedSeq) {
   const Band& b = *cb.band;
   const bool followsColumns = inFlow(b.type);
   auto x = [&] { return followsColumns ? columnX() : 0.0; };
-  if (b.isDataBand() && b.columns > 1 && b.columnWidth > 0 && !starting_) {
+  if (b.isDataBand() && cb.columns > 1 && b.columnWidth > 0 && !starting_) {
     placeInColumns(cb, feedSeq);
     return;
   }

@@ -37,7 +37,7 @@ bool Engine::detailsEmpty(const DataNode& n) {
     DataNode& dn = out_.cp->nodes[static_cast<size_t>(d)];
     if (dn.missing) continue;
     if (!dn.ds) {
-      if (out_.cp->page->bands[static_cast<size_t>(dn.band)].rowCount > 0) return false;
+      if (dn.rowCount > 0) return false;
       continue;
     }
     for (dn.ds->first(); !dn.ds->eof(); dn.ds->next()) {
@@ -164,7 +164,7 @@ void Engine::runData(int nodeIndex) {
   DataNode& n = cp.nodes[static_cast<size_t>(nodeIndex)];
   if (n.missing) return;
   const Band& b = cp.page->bands[static_cast<size_t>(n.band)];
-  const int64_t virtualRows = n.ds ? 0 : b.rowCount;
+  const int64_t virtualRows = n.ds ? 0 : n.rowCount;
   if (!n.ds && virtualRows <= 0) return;
   DataRun run{n, b, n.header >= 0 ? &cp.page->bands[static_cast<size_t>(n.header)] : nullptr,
               n.footer >= 0 ? &cp.page->bands[static_cast<size_t>(n.footer)] : nullptr, n.ds};

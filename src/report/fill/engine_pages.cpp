@@ -42,8 +42,9 @@ void Engine::startPage(bool first) {
   out_.columnBottoms.assign(cp.columnX.size(), 0);
   out_.bandColumnsOf = nullptr;
 
-  if (p.mirrorMargins && paginator_.pageNo() % 2 == 0) {
-    // Even pages swap the left and right margins.
+  if (p.mirrorMargins && paginator_.sheet() % 2 == 0) {
+    // Even sheets (the backs in duplex) swap the left and right margins; the page number may
+    // start again where the paper does not.
     cp.originX = p.rightMargin * kPxPerMm;
   } else {
     cp.originX = p.leftMargin * kPxPerMm;

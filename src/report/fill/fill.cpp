@@ -50,6 +50,27 @@ bool anyNamesTotalPages(const TemplateExpressions& ex, bool macro) {
   return false;
 }
 
+bool autoWidthShowsPageCount(const Template& tmpl, const TemplateExpressions& ex) {
+  const ExprProgram& program = ex.program;
+  auto check = [&](const std::vector<View>& views, const std::vector<ViewExpressions>& exprs) {
+    for (size_t i = 0; i < views.size() && i < exprs.size(); ++i) {
+      const MemoProps* memo = views[i].memo();
+      if (!memo || !memo->autoWidth) continue;
+      for (const TextPart& part : exprs[i].text.parts)
+        if (part.expression >= 0 && namesTotalPages(program.source(part.expression), true)) return true;
+    }
+    return false;
+  };
+  for (size_t p = 0; p < tmpl.pages.size() && p < ex.pages.size(); ++p) {
+    const ReportPage& page = tmpl.pages[p];
+    const PageExpressions& pe = ex.pages[p];
+    if (check(page.objects, pe.objects)) return true;
+    for (size_t b = 0; b < page.bands.size() && b < pe.bands.size(); ++b)
+      if (check(page.bands[b].objects, pe.bands[b].objects)) return true;
+  }
+  return false;
+}
+
 namespace {
 
 // Takes pages and forgets them; the first of two passes only counts.
@@ -58,6 +79,7 @@ class CountingSink : public PageSink {
   void begin(const ReportInfo&) override {}
   void addPage(std::shared_ptr<const PreparedPage>) override {}
   void finish(int) override {}
+  void abort() override {}
 };
 
 }  // namespace
@@ -87,17 +109,27 @@ FillResult fillReport(const Template& tmpl, DataSetProvider& data, const FillOpt
   auto pictures = std::make_shared<PictureStore>();
   FillOptions opts = options;
   if (!opts.runDateTime) opts.runDateTime = util::Now();
-  // [TotalPages] is known in a second pass: the first one only counts the pages.
-  if (tmpl.engineOptions.doublePass || options.doublePass || fill::anyNamesTotalPages(ex, false) || scriptNamesTotalPages) {
+  // [TotalPages] is known in a second pass: the first one only counts the pages. So is the
+  // width of a text that fits its width to a page count it shows.
+  if (tmpl.engineOptions.doublePass || options.doublePass || fill::anyNamesTotalPages(ex, false) ||
+      fill::autoWidthShowsPageCount(tmpl, ex) || scriptNamesTotalPages) {
     fill::CountingSink counter;
-    FillOptions first = opts;
-    first.progress = nullptr;
     if (run) {
       run->doublePass = true;
       run->finalPass = false;
     }
-    fill::Engine pass1(tmpl, ex, hostVars, data, first, counter, pictures, nullptr, run);
-    const FillResult r1 = pass1.run();
+    fill::Engine pass1(tmpl, ex, hostVars, data, opts, counter, pictures, nullptr, run);
+    FillResult r1;
+    try {
+      r1 = pass1.run();
+    } catch (...) {
+      sink.abort();
+      throw;
+    }
+    if (r1.cancelled) {
+      sink.abort();
+      return r1;
+    }
     std::vector<int> totals = pass1.segmentTotals();
     if (totals.empty()) totals.push_back(r1.totalPages);
     if (run) run->finalPass = true;

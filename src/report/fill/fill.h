@@ -23,9 +23,16 @@
 #include "report/data/dataset.h"
 #include "report/expr/format.h"
 #include "report/model/template.h"
+#include "report/pages/output_limits.h"
 #include "report/pages/prepared.h"
 
 namespace ventor::report {
+
+// Counts a template states beyond what a report can use are clamped, with a warning: page and
+// band columns to kMaxColumns, a data band's RowCount (records printed without a dataset) to
+// kMaxRowCount. Real templates use a handful of columns and some dozens of rows.
+inline constexpr int kMaxColumns = 100;
+inline constexpr int64_t kMaxRowCount = 100000;
 
 struct FillOptions {
   // Report variables set by the host, overriding or adding to the template's: name and
@@ -43,8 +50,14 @@ struct FillOptions {
   // Fill twice so that [TotalPages] is known in the second pass, also when the template
   // does not ask for it (EngineOptions.DoublePass).
   bool doublePass = false;
-  // Called after each page handed to the sink with the number of pages so far; returning
-  // false stops the fill (the result is then marked cancelled).
+  // A report of more pages fails with OutputLimitError (output_limits.h).
+  int maxPages = kDefaultMaxPages;
+  // The report's name where the template gives none (ReportOptions.Name): the title of the
+  // outputs (the PDF's, the HTML page's). The host's name for it, such as the package's.
+  std::string documentName;
+  // Called after each page with the number of pages so far (a report filled twice counts
+  // from 1 in each pass); returning false stops the fill: the result is marked cancelled
+  // and the sink aborted.
   std::function<bool(int pages)> progress;
   // The steps the template's script may take in the whole report (0: the default,
   // script::Script::kDefaultStepBudget); a script that needs more stops there.
@@ -60,8 +73,11 @@ struct FillResult {
 };
 
 // Fills the report into `sink`: sink.begin(), then every page in order as it is finished,
-// then sink.finish(total pages). Never throws for faults of the template or the data (they
-// become warnings); throws only what the sink or the data source throw.
+// then sink.finish(total pages); a fill that is cancelled, or that a fault of the sink or
+// of the data source stops, ends with sink.abort() instead, so nothing half made is ever
+// committed. Never throws for faults of the template or the data (they become warnings);
+// throws OutputLimitError for a report of more than options.maxPages pages, and what the sink
+// or the data source throw.
 FillResult fillReport(const Template& tmpl, DataSetProvider& data, const FillOptions& options, PageSink& sink);
 
 }  // namespace ventor::report

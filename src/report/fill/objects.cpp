@@ -182,6 +182,29 @@ void drawShadow(PreparedPage& page, const RectF& r, const FrameStyle& f) {
 
 bool isText(ObjectKind k) { return k == ObjectKind::Memo || k == ObjectKind::SysMemo || k == ObjectKind::Rich; }
 
+// Stores the image of bytes in the report's pictures and gives its id and size; a picture
+// that cannot be shown is named in a warning (it would be missing from every output) and
+// gives UINT32_MAX.
+uint32_t storePicture(std::string_view bytes, const View& view, ObjectHost& host, int& width, int& height) {
+  width = height = 0;
+  const std::string_view image = findImage(bytes);
+  PictureStore& store = host.pictures();
+  const uint32_t id = image.empty() ? UINT32_MAX : store.add(std::string(image));
+  const auto pic = store.get(id);
+  if (pic && pic->problem == PictureProblem::None) {
+    width = pic->width;
+    height = pic->height;
+    return id;
+  }
+  if (pic && pic->problem == PictureProblem::TooLarge) {
+    host.warn("Obrázek objektu " + view.name + " je větší, než dovoluje limit " +
+              std::to_string(PictureStore::limitMegabytes()) + " MB pro obrázky; netiskne se.");
+  } else {
+    host.warn("Obrázek objektu " + view.name + " nelze přečíst (poškozená data nebo neznámý formát); netiskne se.");
+  }
+  return UINT32_MAX;
+}
+
 }  // namespace
 
 Argb toArgb(Color c) { return c.isNone() ? kNoArgb : 0xFF000000u | c.rgb(); }
@@ -278,13 +301,7 @@ void compileObjects(const std::vector<View>& views, const std::vector<ViewExpres
       case ObjectKind::Picture: {
         const PictureProps& p = *v.picture();
         auto store = [&](std::string_view bytes) {
-          const std::string_view image = findImage(bytes);
-          if (image.empty()) return;
-          c.embedded = in.host->pictures().add(std::string(image));
-          if (auto pic = in.host->pictures().get(c.embedded)) {
-            c.embeddedWidth = pic->width;
-            c.embeddedHeight = pic->height;
-          }
+          if (!bytes.empty()) c.embedded = storePicture(bytes, v, *in.host, c.embeddedWidth, c.embeddedHeight);
         };
         if (!p.image.empty()) store(p.image.data);
         // A fixed file link is read once; one with expressions per instance.
@@ -353,22 +370,44 @@ void compileBand(const Band& band, const BandExpressions& exprs, const CompileIn
 
 namespace {
 
-// Align places objects by the band's edges as the designer does, in the objects' order:
-// baLeft objects follow one another from the left edge and baRight ones from the right;
-// baWidth and baClient objects then fill the width left between them, and baCenter objects
-// sit in the middle of the band.
+// Align places objects by the band's edges as the designer does. A baLeft object goes to
+// the band's left edge or to the right edge of the baLeft objects left of it in its row (the
+// objects its design extent overlaps vertically), a baRight one likewise from the right: a
+// band of two rows, labels above and values below, aligns each row on its own. baWidth and
+// baClient objects then fill the width left between the band's baLeft and baRight objects,
+// and baCenter objects sit in the middle of the band.
 void alignAcross(std::vector<CompiledView>& objects, double width) {
-  double left = 0, right = width;
+  auto sameRow = [](const CompiledView& a, const CompiledView& b) {
+    const double a0 = std::min(a.top, a.top + a.height), a1 = std::max(a.top, a.top + a.height);
+    const double b0 = std::min(b.top, b.top + b.height), b1 = std::max(b.top, b.top + b.height);
+    return a0 < b1 - kEps && b0 < a1 - kEps;
+  };
+  static thread_local std::vector<CompiledView*> lefts, rights;
+  lefts.clear();
+  rights.clear();
   for (CompiledView& c : objects) {
-    ObjectInstance& I = c.inst;
-    if (!I.visible) continue;
-    if (c.view->align == Align::Left) {
-      I.x = left;
-      left += I.w;
-    } else if (c.view->align == Align::Right) {
-      I.x = right - I.w;
-      right -= I.w;
-    }
+    if (!c.inst.visible) continue;
+    if (c.view->align == Align::Left) lefts.push_back(&c);
+    else if (c.view->align == Align::Right) rights.push_back(&c);
+  }
+  // From the edge inwards, each after the ones nearer the edge in its row.
+  std::stable_sort(lefts.begin(), lefts.end(), [](const CompiledView* a, const CompiledView* b) { return a->left < b->left; });
+  std::stable_sort(rights.begin(), rights.end(),
+                   [](const CompiledView* a, const CompiledView* b) { return a->left + a->width > b->left + b->width; });
+  double left = 0, right = width;
+  for (size_t i = 0; i < lefts.size(); ++i) {
+    ObjectInstance& I = lefts[i]->inst;
+    I.x = 0;
+    for (size_t k = 0; k < i; ++k)
+      if (sameRow(*lefts[k], *lefts[i])) I.x = std::max(I.x, lefts[k]->inst.x + lefts[k]->inst.w);
+    left = std::max(left, I.x + I.w);
+  }
+  for (size_t i = 0; i < rights.size(); ++i) {
+    ObjectInstance& I = rights[i]->inst;
+    I.x = width - I.w;
+    for (size_t k = 0; k < i; ++k)
+      if (sameRow(*rights[k], *rights[i])) I.x = std::min(I.x, rights[k]->inst.x - I.w);
+    right = std::min(right, I.x);
   }
   for (CompiledView& c : objects) {
     ObjectInstance& I = c.inst;
@@ -403,14 +442,15 @@ void alignDown(std::vector<CompiledView>& objects, double height) {
   }
 }
 
-void measureText(CompiledView& c, const std::string& text) {
+// Lays out the instance's text; a text that shows the total page count is measured with
+// `pageCount` in its place.
+void measureText(CompiledView& c, const std::string& text, const std::string& pageCount) {
   ObjectInstance& I = c.inst;
   const std::string* measured = &text;
   static thread_local std::string withNumber;
   if (I.deferred) {
-    // The count is not known yet; a number of a few digits stands in while measuring.
     withNumber = text;
-    util::ReplaceAll(withNumber, std::string(kTotalPagesMarkUtf8), "888");
+    util::ReplaceAll(withNumber, std::string(kTotalPagesMarkUtf8), pageCount);
     measured = &withNumber;
   }
   layoutText(*measured, I.format, static_cast<float>(I.w), static_cast<float>(I.h), I.layout);
@@ -469,7 +509,7 @@ void layoutText(CompiledView& c, ObjectHost& host, uint64_t epoch) {
     }
   }
   I.deferred = I.text.find(kTotalPagesMarkUtf8) != std::string::npos;
-  measureText(c, I.text);
+  measureText(c, I.text, I.deferred ? host.pageCountForMeasuring() : std::string());
 }
 
 void layoutPicture(CompiledView& c, ObjectHost& host) {
@@ -493,17 +533,7 @@ void layoutPicture(CompiledView& c, ObjectHost& host) {
     bytes = file;
     I.picture = UINT32_MAX;
   }
-  if (!bytes.empty()) {
-    const std::string_view image = findImage(bytes);
-    if (!image.empty()) {
-      PictureStore& store = host.pictures();
-      I.picture = store.add(std::string(image));
-      if (auto pic = store.get(I.picture)) {
-        I.pictureWidth = pic->width;
-        I.pictureHeight = pic->height;
-      }
-    }
-  }
+  if (!bytes.empty()) I.picture = storePicture(bytes, *c.view, host, I.pictureWidth, I.pictureHeight);
   if (c.view->picture()->autoSize && I.picture != UINT32_MAX && I.pictureWidth > 0) {
     I.w = I.pictureWidth;
     I.h = I.pictureHeight;
@@ -938,7 +968,7 @@ double keepRest(CompiledBand& band, double cut, const SplitPlan& plan) {
         I.text = plan.heads[i].remainder;
         I.y = 0;
         I.h = std::max(0.0, oldBottom - cut);
-        measureText(c, I.text);
+        measureText(c, I.text, std::string());  // a text that shows the page count is never split
         break;
       }
       case Part::CutLine: {

@@ -77,6 +77,9 @@ class ObjectHost {
   // The object's text is evaluated: its OnAfterData handler runs (objects with
   // CompiledView::scriptAfterData only).
   virtual void afterData(CompiledView& c) { (void)c; }
+  // What stands in for the total page count while a text that shows it is measured: the
+  // count itself when a first pass has told it, else a number of three digits.
+  virtual std::string pageCountForMeasuring() const = 0;
 };
 
 // State of one object in the current instance of its band; px relative to the band.
@@ -150,6 +153,7 @@ struct CompiledBand {
   std::vector<CompiledView> objects;
   std::vector<int> byTop;  // object indices ordered by design top (shifting order)
   const BandExpressions* expr = nullptr;
+  int columns = 0;         // band columns (Columns), clamped by the fill
 
   // The current instance.
   double instHeight = 0;

@@ -1,5 +1,7 @@
 #include "report/fill/paginator.h"
 
+#include "report/pages/output_limits.h"
+
 namespace ventor::report::fill {
 
 std::shared_ptr<PreparedPage> Paginator::newSheet(const ReportPage& p) {
@@ -8,6 +10,7 @@ std::shared_ptr<PreparedPage> Paginator::newSheet(const ReportPage& p) {
     pageNo_ = 0;
     endSegment();
   }
+  checkPageCount(sheet_ + 1, maxPages_);
   ++pageNo_;
   ++sheet_;
   auto page = std::make_shared<PreparedPage>();

@@ -26,16 +26,19 @@ struct Cancelled {};
 class Paginator {
  public:
   // `segmented`: page numbers restart somewhere and some text shows the segment's count.
-  Paginator(PageSink& sink, const std::function<bool(int pages)>& progress, bool segmented)
-      : sink_(sink), progress_(progress), segmented_(segmented) {}
+  Paginator(PageSink& sink, const std::function<bool(int pages)>& progress, bool segmented, int maxPages)
+      : sink_(sink), progress_(progress), segmented_(segmented), maxPages_(maxPages) {}
 
   void begin(const ReportInfo& info) { sink_.begin(info); }
   // The fill is over: the held page and the last segment go on.
   void handOnRest();
-  // The sink learns the page count (also of a fill that stopped).
+  // The fill is complete: the sink learns the page count.
   void finish() { sink_.finish(pagesOut_); }
+  // The fill stopped (cancelled or failed): the sink drops what it has.
+  void abort() { sink_.abort(); }
 
-  // A new sheet of the page template: the next page number (1 after a restart).
+  // A new sheet of the page template: the next page number (1 after a restart). Beyond the
+  // most pages a report may have, throws OutputLimitError.
   std::shared_ptr<PreparedPage> newSheet(const ReportPage& page);
   // The sheet is finished and goes on; its size is the guess for the next one.
   void finishSheet(std::shared_ptr<PreparedPage> page);
@@ -67,6 +70,7 @@ class Paginator {
   PageSink& sink_;
   const std::function<bool(int)>& progress_;
   const bool segmented_;
+  const int maxPages_;
   int pageNo_ = 0;       // [Page]
   int64_t sheet_ = 0;    // sheets handed out
   int pagesOut_ = 0;     // pages handed to the sink

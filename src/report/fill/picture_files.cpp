@@ -24,11 +24,14 @@ std::string readPictureFile(const std::string& pictureFolder, const std::string&
   const bool windowsAbsolute = name.size() > 2 && name[1] == ':' && name[2] == '/';
   if (windowsAbsolute || (name.size() > 1 && name[0] == '/' && name[1] == '/')) name = util::ExtractFileName(name);
   if (name.empty()) return {};
-  std::error_code ec;
-  const fs::path folder = fs::weakly_canonical(fs::path(pictureFolder.empty() ? "." : pictureFolder), ec);
-  const fs::path path = fs::weakly_canonical(folder / fs::path(name).relative_path(), ec);
-  const auto [end, rest] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-  if (ec || pictureFolder.empty() || end != folder.end()) {
+  // Each canonical form is checked on its own: a folder that cannot be resolved must not
+  // turn into an empty path that every file lies in.
+  std::error_code folderError, pathError;
+  const fs::path folder = pictureFolder.empty() ? fs::path() : fs::weakly_canonical(fs::path(pictureFolder), folderError);
+  const fs::path path = folder.empty() || folderError ? fs::path()
+                                                      : fs::weakly_canonical(folder / fs::path(name).relative_path(), pathError);
+  const bool resolved = !folderError && !pathError && folder.is_absolute() && path.is_absolute();
+  if (!resolved || std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first != folder.end()) {
     warn("Obrázek " + link + " leží mimo složku sestavy a nenačítá se.");
     return {};
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 
 #include "report/pages/strokes.h"
 #include "util/cp1250.h"
@@ -21,9 +22,52 @@ std::u32string toU32(std::string_view s) {
   return out;
 }
 
-// Windows text files: CR LF line ends, code page 1250.
-void writeWindowsText(const std::string& path, const std::string& utf8) {
-  util::WriteFileAtomic(path, util::Utf8ToCp1250(utf8));
+// Where an export writes its UTF-8 text, a page at a time: a string, or a file.
+class ExportOutput {
+ public:
+  virtual ~ExportOutput() = default;
+  virtual void write(std::string_view utf8) = 0;
+};
+
+class StringOutput final : public ExportOutput {
+ public:
+  explicit StringOutput(std::string& out) : out_(out) {}
+  void write(std::string_view utf8) override { out_ += utf8; }
+
+ private:
+  std::string& out_;
+};
+
+// A file written as the pages come, into a temporary file beside its name (AtomicFile), in
+// code page 1250 for the Windows text formats; commit() puts it in place.
+class FileOutput final : public ExportOutput {
+ public:
+  FileOutput(const std::string& path, bool cp1250, uint64_t maxBytes)
+      : file_(path), cp1250_(cp1250), maxBytes_(maxBytes) {}
+  void write(std::string_view utf8) override {
+    if (cp1250_) buffer_ += util::Utf8ToCp1250(utf8);
+    else buffer_ += utf8;
+    if (buffer_.size() >= (1u << 20)) flush();
+  }
+  void commit() {
+    flush();
+    file_.commit(true);
+  }
+
+ private:
+  void flush() {
+    checkOutputSize(file_.size() + buffer_.size(), maxBytes_);
+    file_.write(buffer_);
+    buffer_.clear();
+  }
+  util::AtomicFile file_;
+  const bool cp1250_;
+  const uint64_t maxBytes_;
+  std::string buffer_;
+};
+
+void requireFinished(const PreparedReport& report) {
+  if (!report.finished()) throw std::runtime_error("Sestava není připravena celá, nelze ji uložit.");
 }
 
 // One line of a text object on the page.
@@ -169,13 +213,17 @@ void svgStroke(std::string& out, const Pen& pen) {
 
 }  // namespace
 
-std::string exportTextString(const PreparedReport& report, const TextExportOptions& options) {
+namespace {
+
+void writeText(const PreparedReport& report, const TextExportOptions& options, ExportOutput& out) {
+  requireFinished(report);
   const float cw = options.columnWidth > 0 ? options.columnWidth : 7;
-  std::string out;
+  std::string pageText;
   std::vector<Fragment> frags;
   for (int p = 0; p < report.pageCount(); ++p) {
     auto page = report.page(p);
     frags.clear();
+    pageText.clear();
     collectFragments(*page, frags);
     std::stable_sort(frags.begin(), frags.end(), [](const Fragment& a, const Fragment& b) { return a.baseline < b.baseline; });
     size_t i = 0;
@@ -203,21 +251,36 @@ std::string exportTextString(const PreparedReport& report, const TextExportOptio
         line += f->text;
       }
       while (!line.empty() && (line.back() == U' ' || line.back() == 0xA0)) line.pop_back();
-      if (!line.empty()) out += util::Utf8Of(line) + "\r\n";
+      if (!line.empty()) pageText += util::Utf8Of(line) + "\r\n";
       i = j;
     }
+    out.write(pageText);
   }
-  return out;
+}
+
+}  // namespace
+
+std::string exportTextString(const PreparedReport& report, const TextExportOptions& options) {
+  std::string text;
+  StringOutput out(text);
+  writeText(report, options, out);
+  return text;
 }
 
 void exportText(const PreparedReport& report, const std::string& path, const TextExportOptions& options) {
-  writeWindowsText(path, exportTextString(report, options));
+  FileOutput out(path, true, options.maxBytes);
+  writeText(report, options, out);
+  out.commit();
 }
 
-std::string exportCsvString(const PreparedReport& report, const CsvExportOptions& options) {
-  std::string out;
+namespace {
+
+void writeCsv(const PreparedReport& report, const CsvExportOptions& options, ExportOutput& out) {
+  requireFinished(report);
+  std::string pageText;
   for (int p = 0; p < report.pageCount(); ++p) {
     auto page = report.page(p);
+    pageText.clear();
     // Rows: a band line, or (for texts outside bands) one top edge.
     struct Row {
       float top;
@@ -239,20 +302,34 @@ std::string exportCsvString(const PreparedReport& report, const CsvExportOptions
       std::stable_sort(row->items.begin(), row->items.end(),
                        [](const TextItem* a, const TextItem* b) { return a->box.x < b->box.x; });
       for (size_t k = 0; k < row->items.size(); ++k) {
-        if (k) out += options.separator;
-        out += csvField(page->textOf(*row->items[k]), options.separator);
+        if (k) pageText += options.separator;
+        pageText += csvField(page->textOf(*row->items[k]), options.separator);
       }
-      out += "\r\n";
+      pageText += "\r\n";
     }
+    out.write(pageText);
   }
-  return out;
+}
+
+}  // namespace
+
+std::string exportCsvString(const PreparedReport& report, const CsvExportOptions& options) {
+  std::string text;
+  StringOutput out(text);
+  writeCsv(report, options, out);
+  return text;
 }
 
 void exportCsv(const PreparedReport& report, const std::string& path, const CsvExportOptions& options) {
-  writeWindowsText(path, exportCsvString(report, options));
+  FileOutput out(path, true, options.maxBytes);
+  writeCsv(report, options, out);
+  out.commit();
 }
 
-std::string exportHtmlString(const PreparedReport& report) {
+namespace {
+
+void writeHtml(const PreparedReport& report, ExportOutput& output) {
+  requireFinished(report);
   FontRegistry& reg = FontRegistry::instance();
   std::string out =
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
@@ -262,17 +339,41 @@ std::string exportHtmlString(const PreparedReport& report) {
       ".o{position:absolute;overflow:hidden;transform-origin:0 0}\n.t{position:absolute;white-space:pre}\n"
       "svg,.p{position:absolute;left:0;top:0}\n</style>\n</head>\n<body>\n";
   for (int p = 0; p < report.pageCount(); ++p) {
+    output.write(out);
+    out.clear();
     auto page = report.page(p);
     out += "<div class=\"page\" style=\"width:";
     px(out, page->widthPx());
     out += ";height:";
     px(out, page->heightPx());
     out += "\">\n";
+    // Fills (backgrounds, the bars and modules of barcodes), lines and shapes that follow one
+    // another share one SVG drawing over the page: drawn so they print (browsers leave CSS
+    // backgrounds out of a printout), and a barcode of hundreds of bars is one element.
+    bool inSvg = false;
+    auto openSvg = [&] {
+      if (inSvg) return;
+      char b[80];
+      std::snprintf(b, sizeof b, "<svg width=\"%.0f\" height=\"%.0f\">", static_cast<double>(page->widthPx()),
+                    static_cast<double>(page->heightPx()));
+      out += b;
+      inSvg = true;
+    };
+    auto closeSvg = [&] {
+      if (!inSvg) return;
+      out += "</svg>\n";
+      inSvg = false;
+    };
     for (const PageObject& o : page->objects) {
+      if (std::holds_alternative<TextItem>(o) || std::holds_alternative<PictureItem>(o)) closeSvg();
       if (const auto* fill = std::get_if<RectItem>(&o)) {
-        out += "<div class=\"o\" style=\"";
-        cssBox(out, fill->rect.x, fill->rect.y, fill->rect.w, fill->rect.h);
-        out += ";background:" + cssColor(fill->color) + "\"></div>\n";
+        if (fill->color == kNoArgb) continue;
+        openSvg();
+        char b[160];
+        std::snprintf(b, sizeof b, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"%s\"/>",
+                      static_cast<double>(fill->rect.x), static_cast<double>(fill->rect.y), static_cast<double>(fill->rect.w),
+                      static_cast<double>(fill->rect.h), cssColor(fill->color).c_str());
+        out += b;
       } else if (const auto* t = std::get_if<TextItem>(&o)) {
         const Affine m = textTransform(*t);
         const bool swapped = t->rotation == 90 || t->rotation == 270;
@@ -314,10 +415,8 @@ std::string exportHtmlString(const PreparedReport& report) {
         std::array<Segment, 2> strokes;
         const size_t n = lineStrokes(*l, strokes);
         if (n == 0) continue;
+        openSvg();
         char b[200];
-        std::snprintf(b, sizeof b, "<svg width=\"%.0f\" height=\"%.0f\">", static_cast<double>(page->widthPx()),
-                      static_cast<double>(page->heightPx()));
-        out += b;
         for (size_t i = 0; i < n; ++i) {
           std::snprintf(b, sizeof b, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"",
                         static_cast<double>(strokes[i].x1), static_cast<double>(strokes[i].y1),
@@ -326,12 +425,9 @@ std::string exportHtmlString(const PreparedReport& report) {
           svgStroke(out, l->pen);
           out += "/>";
         }
-        out += "</svg>\n";
       } else if (const auto* s = std::get_if<ShapeItem>(&o)) {
+        openSvg();
         char b[200];
-        std::snprintf(b, sizeof b, "<svg width=\"%.0f\" height=\"%.0f\">", static_cast<double>(page->widthPx()),
-                      static_cast<double>(page->heightPx()));
-        out += b;
         const RectF& r = s->rect;
         switch (s->kind) {
           case ShapeType::Rectangle:
@@ -365,7 +461,7 @@ std::string exportHtmlString(const PreparedReport& report) {
         out += b;
         out += s->brush == kNoArgb ? std::string(" fill=\"none\"") : " fill=\"" + cssColor(s->brush) + "\"";
         if (s->pen.color != kNoArgb) svgStroke(out, s->pen);
-        out += "/></svg>\n";
+        out += "/>";
       } else if (const auto* pic = std::get_if<PictureItem>(&o)) {
         auto data = report.pictures().get(pic->picture);
         if (!data || data->width <= 0) continue;
@@ -385,14 +481,26 @@ std::string exportHtmlString(const PreparedReport& report) {
         out += "\"></div>\n";
       }
     }
+    closeSvg();
     out += "</div>\n";
   }
   out += "</body>\n</html>\n";
-  return out;
+  output.write(out);
 }
 
-void exportHtml(const PreparedReport& report, const std::string& path) {
-  util::WriteFileAtomic(path, exportHtmlString(report));
+}  // namespace
+
+std::string exportHtmlString(const PreparedReport& report) {
+  std::string html;
+  StringOutput out(html);
+  writeHtml(report, out);
+  return html;
+}
+
+void exportHtml(const PreparedReport& report, const std::string& path, const HtmlExportOptions& options) {
+  FileOutput out(path, false, options.maxBytes);
+  writeHtml(report, out);
+  out.commit();
 }
 
 }  // namespace ventor::report

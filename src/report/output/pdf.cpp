@@ -36,6 +36,8 @@ namespace ventor::report {
 namespace {
 
 constexpr float kPxToPt = 72.0f / 96.0f;
+// Page streams being built at once: enough to keep 8 workers busy, and only so many pages held.
+constexpr size_t kPagesInFlight = 16;
 
 // A number with at most `precision` decimals, without trailing zeros: the page streams write
 // millions of them, so this avoids floating-point formatting.
@@ -267,8 +269,17 @@ class PdfWriter::Impl {
                           self->buildContent(*job.page, job.pictures, job.pageHeightPt, content);
                           return self->opt_.compress ? deflate(content, self->opt_.compressionLevel) : content;
                         })});
-    // Keep a few pages in flight; write the finished ones in order.
-    while (pending_.size() > 2 * pool_->size() + 2) writeFrontPending();
+    // Keep a few pages in flight and write the finished ones in order. The window is the same
+    // for any number of workers, so that the objects stand in the same order in the file.
+    while (pending_.size() > kPagesInFlight) writeFrontPending();
+  }
+
+  void abort() {
+    // Streams still being built are dropped as they come; the temporary file goes and the
+    // target keeps what it had.
+    pending_.clear();
+    deferred_.clear();
+    file_.reset();
   }
 
   void finish(int totalPages) {
@@ -333,12 +344,15 @@ class PdfWriter::Impl {
       std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(off));
       x += line;
     }
-    std::string id;
-    std::mt19937_64 rng{std::random_device{}()};
-    for (int i = 0; i < 2; ++i) {
-      char h[20];
-      std::snprintf(h, sizeof h, "%016llX", static_cast<unsigned long long>(rng()));
-      id += h;
+    std::string id = opt_.documentId;
+    if (id.size() != 32 || id.find_first_not_of("0123456789ABCDEF") != std::string::npos) {
+      id.clear();
+      std::mt19937_64 rng{std::random_device{}()};
+      for (int i = 0; i < 2; ++i) {
+        char h[20];
+        std::snprintf(h, sizeof h, "%016llX", static_cast<unsigned long long>(rng()));
+        id += h;
+      }
     }
     x += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root 1 0 R /Info 3 0 R /ID [<" + id + "> <" + id +
          ">] >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
@@ -385,6 +399,7 @@ class PdfWriter::Impl {
   void out(std::string_view s) {
     buf_.append(s);
     pos_ += s.size();
+    checkOutputSize(pos_, opt_.maxBytes);
     if (buf_.size() > (1u << 20)) flush();
   }
   void flush() {
@@ -417,8 +432,8 @@ class PdfWriter::Impl {
     pending_.pop_front();
     writeStream(obj, "", fut.get(), opt_.compress);
   }
-  static std::string pdfDate() {
-    const std::time_t t = std::time(nullptr);
+  std::string pdfDate() const {
+    const std::time_t t = opt_.creationTime ? static_cast<std::time_t>(*opt_.creationTime) : std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
     char b[32];
@@ -1062,6 +1077,7 @@ PdfWriter::~PdfWriter() = default;
 void PdfWriter::begin(const ReportInfo& info) { impl_->begin(info); }
 void PdfWriter::addPage(std::shared_ptr<const PreparedPage> page) { impl_->addPage(std::move(page)); }
 void PdfWriter::finish(int totalPages) { impl_->finish(totalPages); }
+void PdfWriter::abort() { impl_->abort(); }
 
 void exportPdf(const PreparedReport& report, const std::string& path, const PdfOptions& options) {
   PdfWriter writer(path, options);

@@ -12,9 +12,12 @@
 // appears under its name only when complete.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "report/pages/output_limits.h"
 #include "report/pages/prepared.h"
 
 namespace ventor::report {
@@ -37,7 +40,14 @@ struct PdfOptions {
   bool compress = true;
   int compressionLevel = 3;  // zlib 1..9: 3 is 15 % larger than 6 at about half its time
   bool outline = false;      // bookmarks from the pages' outline entries
-  int threads = 0;           // page stream workers; 0 = one per core
+  int threads = 0;           // page stream workers; 0 = one per core; the file is the same for any number
+  // The document's creation time (seconds since 1970, shown in local time) and its /ID (32
+  // upper-case hexadecimal digits): now and a random id unless set, as tests and archives that compare
+  // files byte by byte set them.
+  std::optional<int64_t> creationTime;
+  std::string documentId;
+  // A larger file fails with OutputLimitError (output_limits.h) and is not written.
+  uint64_t maxBytes = kDefaultMaxOutputBytes;
 
   // Protection: with either password set the file is encrypted (AES-256, R6). Without an
   // owner password the user password serves as both.
@@ -50,9 +60,10 @@ struct PdfOptions {
   bool encrypted() const { return !userPassword.empty() || !ownerPassword.empty(); }
 };
 
-// Writes pages as they arrive; the file is complete after finish(). Errors (a file that
-// cannot be written) throw util::FileError or std::runtime_error; the target is then
-// untouched.
+// Writes pages as they arrive into a temporary file beside the target; finish() completes
+// it and only then renames it to the target. abort(), an error, or destruction before
+// finish() removes the temporary file and leaves the target as it was. Errors (a file that
+// cannot be written) throw util::FileError or std::runtime_error.
 class PdfWriter : public PageSink {
  public:
   PdfWriter(std::string path, PdfOptions options);
@@ -61,6 +72,7 @@ class PdfWriter : public PageSink {
   void begin(const ReportInfo& info) override;
   void addPage(std::shared_ptr<const PreparedPage> page) override;
   void finish(int totalPages) override;
+  void abort() override;
 
  private:
   class Impl;

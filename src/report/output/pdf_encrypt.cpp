@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "util/text_file.h"
 
@@ -13,7 +14,18 @@ namespace ventor::report::detail {
 void encryptPdfFile(const std::string& input, const std::string& output, const std::string& userPassword,
                     const std::string& ownerPassword, const PdfPermissions& allow) {
   QPDF pdf;
+  // qpdf repairs what it can and warns; our own writer's output must need no repair, so a
+  // warning is a fault here, not something to pass on encrypted.
+  pdf.setSuppressWarnings(true);
   pdf.processFile(input.c_str());
+  auto refuseWarnings = [&pdf] {
+    if (!pdf.anyWarnings()) return;
+    const std::vector<QPDFExc> warnings = pdf.getWarnings();
+    throw std::runtime_error("PDF před zašifrováním není v pořádku (qpdf: " +
+                             std::string(warnings.empty() ? "varování" : warnings.front().what()) +
+                             "); soubor nebyl zapsán.");
+  };
+  refuseWarnings();
   QPDFWriter w(pdf);
   w.setOutputMemory();
   w.setR6EncryptionParameters(userPassword.c_str(), ownerPassword.c_str(), /*accessibility*/ true,
@@ -21,6 +33,7 @@ void encryptPdfFile(const std::string& input, const std::string& output, const s
                               /*form filling*/ allow.annotate, /*modify other*/ allow.modify,
                               allow.print ? qpdf_r3p_full : qpdf_r3p_none, /*encrypt metadata*/ true);
   w.write();
+  refuseWarnings();
   auto buffer = w.getBufferSharedPointer();
   // Nothing is committed that the given passwords would not open.
   for (const std::string* password : {&userPassword, &ownerPassword}) {

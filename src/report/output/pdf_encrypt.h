@@ -15,7 +15,8 @@ struct PdfPermissions {
 
 // Reads input and writes the encrypted file to output atomically, once the encrypted bytes
 // open with each password. Throws qpdf's exceptions (std::runtime_error), std::runtime_error
-// when a password would not open them, and util::FileError.
+// when qpdf warns about the input (it is our own output, which must be clean) or when a
+// password would not open the result, and util::FileError.
 void encryptPdfFile(const std::string& input, const std::string& output, const std::string& userPassword,
                     const std::string& ownerPassword, const PdfPermissions& allow);
 

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
+#include <stdexcept>
 
 #include "report/pages/strokes.h"
 #include "util/text_file.h"
@@ -237,19 +239,29 @@ std::vector<std::string> exportImages(const PreparedReport& report, const std::s
   std::string lowerExt = ext;
   for (char& ch : lowerExt) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   const bool jpeg = lowerExt == ".jpg" || lowerExt == ".jpeg";
+  if (!report.finished()) throw std::runtime_error("Sestava není připravena celá, nelze ji uložit.");
   auto pictures = report.info().pictures;
   PageRenderer renderer(pictures);
-  for (int i = 0; i < report.pageCount(); ++i) {
-    const QImage img = renderPage(renderer, *report.page(i), options.dpi);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!img.save(&buffer, jpeg ? "JPG" : "PNG", jpeg ? options.jpegQuality : -1)) {
-      throw util::FileError("Nelze uložit obrázek stránky " + std::to_string(i + 1));
+  uint64_t written = 0;
+  try {
+    for (int i = 0; i < report.pageCount(); ++i) {
+      const QImage img = renderPage(renderer, *report.page(i), options.dpi);
+      QByteArray bytes;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      if (!img.save(&buffer, jpeg ? "JPG" : "PNG", jpeg ? options.jpegQuality : -1)) {
+        throw util::FileError("Nelze uložit obrázek stránky " + std::to_string(i + 1));
+      }
+      written += static_cast<uint64_t>(bytes.size());
+      checkOutputSize(written, options.maxBytes);
+      const std::string file = i == 0 ? path : stem + "." + std::to_string(i + 1) + ext;
+      util::WriteFileAtomic(file, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), false);
+      files.push_back(file);
     }
-    const std::string file = i == 0 ? path : stem + "." + std::to_string(i + 1) + ext;
-    util::WriteFileAtomic(file, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), false);
-    files.push_back(file);
+  } catch (...) {
+    // Part of a report is no report: the pages written so far go.
+    for (const std::string& f : files) std::remove(f.c_str());
+    throw;
   }
   return files;
 }
@@ -267,15 +279,19 @@ bool printReport(const PreparedReport& report, const PrintJob& o, std::string* e
     return false;
   }
   printer.setDocName(QString::fromStdString(o.documentName));
-  printer.setFullPage(true);
   printer.setCopyCount(std::max(1, o.copies));
-  const int n = report.pageCount();
-  const int first = std::clamp(o.fromPage > 0 ? o.fromPage : 1, 1, std::max(n, 1));
-  const int last = std::clamp(o.toPage > 0 ? o.toPage : n, first, std::max(n, 1));
-  if (n == 0) {
-    if (error) *error = "Sestava nemá žádnou stránku";
+  return printReport(report, printer, o.fromPage, o.toPage, error);
+}
+
+bool printReport(const PreparedReport& report, QPrinter& printer, int fromPage, int toPage, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
     return false;
-  }
+  };
+  const int n = report.pageCount();
+  if (n == 0) return fail("Sestava nemá žádnou stránku");
+  const int first = std::clamp(fromPage > 0 ? fromPage : 1, 1, n);
+  const int last = std::clamp(toPage > 0 ? toPage : n, first, n);
 
   auto layoutOf = [](const PreparedPage& page) {
     const bool landscape = page.widthMm > page.heightMm;
@@ -283,27 +299,32 @@ bool printReport(const PreparedReport& report, const PrintJob& o, std::string* e
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF());
   };
+  printer.setFullPage(true);
   auto firstPage = report.page(first - 1);
   printer.setPageLayout(layoutOf(*firstPage));
   QPainter painter;
-  if (!painter.begin(&printer)) {
-    if (error) *error = "Tisk nelze zahájit";
-    return false;
-  }
+  if (!painter.begin(&printer)) return fail("Tisk nelze zahájit");
   PageRenderer renderer(report.info().pictures);
   const double scale = printer.resolution() / 96.0;
   for (int i = first; i <= last; ++i) {
     auto page = i == first ? firstPage : report.page(i - 1);
     if (i != first) {
       printer.setPageLayout(layoutOf(*page));
-      printer.newPage();
+      if (!printer.newPage()) {
+        // A job that lost a page is no printout: it is cancelled, not finished half.
+        printer.abort();
+        painter.end();
+        return fail("Stránku " + std::to_string(i) + " nelze na tiskárně začít; tisk byl zrušen");
+      }
     }
     painter.save();
     painter.scale(scale, scale);
     renderer.render(painter, *page);
     painter.restore();
   }
-  painter.end();
+  const bool ended = painter.end();
+  if (!ended || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+    return fail("Tiskárna ohlásila chybu; sestava se nemusela vytisknout celá");
   return true;
 }
 

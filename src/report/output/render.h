@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "report/pages/output_limits.h"
 #include "report/pages/prepared.h"
 
 class QPainter;
+class QPrinter;
 
 namespace ventor::report {
 
@@ -48,11 +50,14 @@ QImage renderPage(const PreparedPage& page, std::shared_ptr<const PictureStore> 
 struct ImageExportOptions {
   double dpi = 96;
   int jpegQuality = 90;  // 0..100
+  uint64_t maxBytes = kDefaultMaxOutputBytes;  // of all the files together (output_limits.h)
 };
 
 // Writes every page as an image file, the format from the extension (.png, .jpg/.jpeg).
 // The first page goes to path, page n (n >= 2) to "<path without extension>.<n><extension>".
-// Returns the files written; throws util::FileError when a file cannot be written.
+// Returns the files written; throws util::FileError when a file cannot be written and
+// OutputLimitError when the files together grow beyond maxBytes; the files written before
+// are removed then.
 std::vector<std::string> exportImages(const PreparedReport& report, const std::string& path,
                                       const ImageExportOptions& options = {});
 
@@ -64,7 +69,12 @@ struct PrintJob {
   std::string documentName = "Ventor";
 };
 
-// Prints the report; false when the printer cannot be opened (the reason in error).
+// Prints the report; false, with the reason in error (Czech), when the printer cannot be
+// opened, a page cannot be started, or the printer ends the job in an error state.
 bool printReport(const PreparedReport& report, const PrintJob& options, std::string* error = nullptr);
+// Prints pages fromPage..toPage (1-based, inclusive; 0 = from the first / to the last) on a
+// printer the caller has set up (a print dialog's), each page on paper of its own size and
+// orientation; false as above. The printer's name, copies and document name are the caller's.
+bool printReport(const PreparedReport& report, QPrinter& printer, int fromPage, int toPage, std::string* error = nullptr);
 
 }  // namespace ventor::report

@@ -2,11 +2,13 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
 #include "report/pages/page_cache.h"
 
@@ -18,6 +20,35 @@ int normalizedRotation(int r) {
   r %= 360;
   if (r < 0) r += 360;
   return ((r + 45) / 90 % 4) * 90;
+}
+
+// Decodes the picture once (JPEG at an eighth of its size, which reads all of its data
+// for a fraction of the time): what Qt cannot decode, no output could show. A picture
+// larger than Qt's allocation limit is refused by its header, before Qt would warn about it.
+void checkPicture(const std::string& bytes, PictureStore::Picture& pic) {
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty()) {
+    pic.problem = PictureProblem::Unreadable;
+    return;
+  }
+  const int64_t limitBytes = int64_t{PictureStore::limitMegabytes()} << 20;
+  if (limitBytes > 0 && int64_t{size.width()} * size.height() * 4 > limitBytes) {
+    pic.problem = PictureProblem::TooLarge;
+    return;
+  }
+  if (reader.format() == "jpeg" && size.width() >= 64 && size.height() >= 64)
+    reader.setScaledSize(QSize(size.width() / 8, size.height() / 8));
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) {
+    pic.problem = PictureProblem::Unreadable;
+    return;
+  }
+  pic.width = size.width();
+  pic.height = size.height();
 }
 
 }  // namespace
@@ -74,6 +105,14 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
   float offset = fmt.gapY;
   if (fmt.vAlign == VAlign::Center) offset = fmt.gapY + (frameH - 2 * fmt.gapY - block) / 2;
   else if (fmt.vAlign == VAlign::Bottom) offset = frameH - fmt.gapY - block;
+  // A box that clips shows only the lines that reach into it; the others are not seen, so
+  // they are neither drawn nor written to the text (a PDF's text layer, the text exports).
+  size_t firstLine = 0, endLine = shown;
+  if (fmt.clip) {
+    constexpr float kTouch = 0.01f;
+    while (firstLine < endLine && offset + layout.lines[firstLine].top + layout.lineHeight <= kTouch) ++firstLine;
+    while (endLine > firstLine && offset + layout.lines[endLine - 1].top >= frameH - kTouch) --endLine;
+  }
   // Right and centred lines were placed for the width laid out; follow a changed width.
   const float dx = fmt.hAlign == HAlign::Right ? frameW - layout.frameWidth
                  : fmt.hAlign == HAlign::Center ? (frameW - layout.frameWidth) / 2 : 0.0f;
@@ -98,9 +137,10 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
   const uint32_t glyphBase = static_cast<uint32_t>(glyphs.size());
   uint32_t runTextBase = 0, runTextLength = 0;
 
-  size_t runEnd = shown == 0 ? 0 : layout.lines[shown - 1].runStart + layout.lines[shown - 1].runCount;
-  if (runEnd > 0) {
-    const LayoutRun& first = layout.runs[0];
+  const size_t runBegin = endLine > firstLine ? layout.lines[firstLine].runStart : 0;
+  const size_t runEnd = endLine > firstLine ? layout.lines[endLine - 1].runStart + layout.lines[endLine - 1].runCount : 0;
+  if (runEnd > runBegin) {
+    const LayoutRun& first = layout.runs[runBegin];
     const LayoutRun& last = layout.runs[runEnd - 1];
     const uint32_t g0 = first.glyphStart, g1 = last.glyphStart + last.glyphCount;
     const uint32_t t0 = first.textStart, t1 = last.textStart + last.textLength;
@@ -114,7 +154,7 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
     strings.append(layout.text, t0, t1 - t0);
     runTextBase = textBase;
     runTextLength = t1 - t0;
-    for (size_t k = 0; k < runEnd; ++k) {
+    for (size_t k = runBegin; k < runEnd; ++k) {
       const LayoutRun& lr = layout.runs[k];
       GlyphRun r;
       r.face = lr.face;
@@ -133,7 +173,7 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
   item.runCount = static_cast<uint32_t>(runs.size()) - item.runStart;
 
   item.textStart = static_cast<uint32_t>(strings.size());
-  const bool whole = shown == layout.lines.size();
+  const bool whole = firstLine == 0 && endLine == layout.lines.size();
   if (whole && runTextLength > 0 && runTextLength == layout.plainText.size() &&
       std::string_view(strings).substr(runTextBase, runTextLength) == layout.plainText) {
     // One line as it stands (the common case): the runs' characters are the plain text.
@@ -141,8 +181,8 @@ void PreparedPage::addText(const RectF& box, const TextFormat& fmt, const TextLa
   } else if (whole) {
     strings += layout.plainText;
   } else {
-    for (size_t li = 0; li < shown; ++li) {
-      if (li) strings += '\n';
+    for (size_t li = firstLine; li < endLine; ++li) {
+      if (li > firstLine) strings += '\n';
       const LayoutLine& line = layout.lines[li];
       for (uint32_t k = line.runStart; k < line.runStart + line.runCount; ++k) {
         strings.append(layout.text, layout.runs[k].textStart, layout.runs[k].textLength);
@@ -202,16 +242,7 @@ uint32_t PictureStore::add(std::string bytes) {
     if (pictures_[it->second]->bytes == bytes) return it->second;
   }
   auto pic = std::make_shared<Picture>();
-  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  const QSize size = reader.size();
-  if (size.isValid()) {
-    pic->width = size.width();
-    pic->height = size.height();
-  }
-  buffer.close();
+  checkPicture(bytes, *pic);
   pic->bytes = std::move(bytes);
   const auto id = static_cast<uint32_t>(pictures_.size());
   pictures_.push_back(std::move(pic));
@@ -223,6 +254,8 @@ std::shared_ptr<const PictureStore::Picture> PictureStore::get(uint32_t id) cons
   std::lock_guard lock(mutex_);
   return id < pictures_.size() ? pictures_[id] : nullptr;
 }
+
+int PictureStore::limitMegabytes() { return QImageReader::allocationLimit(); }
 
 size_t PictureStore::size() const {
   std::lock_guard lock(mutex_);
@@ -238,6 +271,9 @@ void TeeSink::addPage(std::shared_ptr<const PreparedPage> page) {
 void TeeSink::finish(int totalPages) {
   for (auto* s : sinks_) s->finish(totalPages);
 }
+void TeeSink::abort() {
+  for (auto* s : sinks_) s->abort();
+}
 
 PreparedReport::PreparedReport(size_t memoryBudget) : budget_(memoryBudget) {}
 PreparedReport::~PreparedReport() = default;
@@ -250,6 +286,7 @@ void PreparedReport::begin(const ReportInfo& info) {
   recent_.clear();
   inMemory_ = 0;
   finished_ = false;
+  aborted_ = false;
   total_ = 0;
   cache_.reset();
 }
@@ -277,6 +314,17 @@ void PreparedReport::finish(int totalPages) {
   std::lock_guard lock(mutex_);
   finished_ = true;
   total_ = totalPages;
+}
+
+void PreparedReport::abort() {
+  std::lock_guard lock(mutex_);
+  slots_.clear();
+  recent_.clear();
+  inMemory_ = 0;
+  finished_ = false;
+  aborted_ = true;
+  total_ = 0;
+  cache_.reset();
 }
 
 int PreparedReport::pageCount() const {
@@ -316,6 +364,8 @@ std::shared_ptr<const PreparedPage> PreparedReport::page(int index) const {
 }
 
 void PreparedReport::replay(PageSink& sink) const {
+  // An export writes only a whole report.
+  if (!finished()) throw std::runtime_error("Sestava není připravena celá, nelze ji uložit.");
   sink.begin(info_);
   const int n = pageCount();
   for (int i = 0; i < n; ++i) sink.addPage(page(i));

@@ -187,19 +187,30 @@ Affine textTransform(const TextItem& t);
 // Whether some glyph of the text may reach outside its box (so that drawing must clip).
 bool textOverflows(const PreparedPage& page, const TextItem& t);
 
+// Why a picture cannot be shown.
+enum class PictureProblem : uint8_t {
+  None,
+  Unreadable,  // no image of a known format, or damaged
+  TooLarge,    // larger than the image allocation limit (QImageReader::allocationLimit)
+};
+
 // The pictures of a report, each stored once (by content) however often pages show it.
 // Thread-safe.
 class PictureStore {
  public:
   struct Picture {
     std::string bytes;  // as given: PNG, JPEG, BMP ...
-    int width = 0, height = 0;  // pixels, 0 when the bytes are no image we can read
+    int width = 0, height = 0;  // pixels, 0 when the picture cannot be shown
+    PictureProblem problem = PictureProblem::None;
   };
-  // Stores the bytes (or finds them stored) and returns the id; the size is read from the
-  // image header.
+  // Stores the bytes (or finds them stored) and returns the id. Each new picture is decoded
+  // once here, so that every output can show what the store accepts and the fill can name
+  // the object of one it cannot (problem, with width and height 0).
   uint32_t add(std::string bytes);
   std::shared_ptr<const Picture> get(uint32_t id) const;
   size_t size() const;
+  // The most memory one decoded picture may take (Qt's image allocation limit), MB.
+  static int limitMegabytes();
 
  private:
   mutable std::mutex mutex_;
@@ -212,15 +223,21 @@ struct ReportInfo {
   std::shared_ptr<PictureStore> pictures = std::make_shared<PictureStore>();
 };
 
-// Takes pages as the fill produces them.
+// Takes pages as the fill produces them: begin(), the pages, then either finish() (the fill
+// is complete) or abort() (it stopped: cancelled, or failed).
 class PageSink {
  public:
   virtual ~PageSink() = default;
   virtual void begin(const ReportInfo& info) = 0;
   // Pages arrive in order; their deferred texts are not resolved yet.
   virtual void addPage(std::shared_ptr<const PreparedPage> page) = 0;
-  // The fill is over; the deferred texts can be resolved with totalPages.
+  // The fill is over; the deferred texts can be resolved with totalPages. Only now may a
+  // sink commit what it made (a file appears under its name).
   virtual void finish(int totalPages) = 0;
+  // The fill stopped before its end: nothing of it counts. A sink that writes a file leaves
+  // no file under its name (an earlier one stays as it was). It may come without begin()
+  // when the fill stops before its first page, and must not throw.
+  virtual void abort() = 0;
 };
 
 // Passes pages on to several sinks.
@@ -230,6 +247,7 @@ class TeeSink : public PageSink {
   void begin(const ReportInfo& info) override;
   void addPage(std::shared_ptr<const PreparedPage> page) override;
   void finish(int totalPages) override;
+  void abort() override;
 
  private:
   std::vector<PageSink*> sinks_;
@@ -248,11 +266,14 @@ class PreparedReport : public PageSink {
   void begin(const ReportInfo& info) override;
   void addPage(std::shared_ptr<const PreparedPage> page) override;
   void finish(int totalPages) override;
+  // A stopped fill leaves no pages: nothing half made is shown or exported.
+  void abort() override;
 
   const ReportInfo& info() const { return info_; }
   PictureStore& pictures() const { return *info_.pictures; }
   int pageCount() const;
   bool finished() const { return finished_; }
+  bool aborted() const { return aborted_; }
   // The page with its deferred texts resolved (once the report is finished).
   std::shared_ptr<const PreparedPage> page(int index) const;
   // Replays the pages into another sink (an export after the fill).
@@ -270,6 +291,7 @@ class PreparedReport : public PageSink {
   size_t budget_;
   size_t inMemory_ = 0;
   bool finished_ = false;
+  bool aborted_ = false;
   int total_ = 0;
   mutable std::mutex mutex_;
   std::vector<Slot> slots_;

@@ -50,6 +50,14 @@ class Ctx : public DataEvalContext {
   }
 };
 
+// Variables <Name1> = 1, <NameN> = <Name(N-1)> + 1.
+std::string chain(const std::string& name, int length) {
+  std::string items = "<item Name=\"" + name + "1\" Value=\"1\"/>";
+  for (int i = 2; i <= length; ++i)
+    items += "<item Name=\"" + name + std::to_string(i) + "\" Value=\"&#60;" + name + std::to_string(i - 1) + "&#62; + 1\"/>";
+  return items;
+}
+
 Template WithVariables() {
   return readTemplate(R"(<TfrxReport><Datasets><item DataSetName="Doklad"/><item DataSetName="Položky dokladu"/></Datasets>
   <Variables>
@@ -60,6 +68,7 @@ Template WithVariables() {
     <item Name="Prázdná"/>
     <item Name="Kruh1" Value="&#60;Kruh2&#62; + 1"/>
     <item Name="Kruh2" Value="&#60;Kruh1&#62; + 1"/>
+)" + chain("Retez", 300) + R"(
   </Variables>
   <TfrxReportPage Name="P"><TfrxMasterData Name="MasterData1" Height="10"/><TfrxFooter Name="Footer1" Top="20" Height="10"/></TfrxReportPage>
 </TfrxReport>)");
@@ -140,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"<Doklad.\"Zaplaceno\">", true},
         Case{"Firma", Str("ACME s.r.o.")}, Case{"<Firma> + '!'", Str("ACME s.r.o.!")},
         Case{"<Dvojnásobek>", Cur(3001)}, Case{"<Čtyřnásobek>", Cur(6002)}, Case{"<Prázdná>", Value{}},
+        Case{"<Retez17>", int64_t{17}}, Case{"<Retez256>", int64_t{256}},
         Case{"<Page#>", int64_t{2}}, Case{"Page", int64_t{2}}, Case{"<TotalPages>", int64_t{5}},
         Case{"<Line> mod 2 = 1", true}, Case{"Date", Day(2024, 3, 15)}, Case{"Date()", Day(2024, 3, 15)},
         Case{"Time ( )", Value{Time{(10 * 60 + 30) * 60000}}}, Case{"Pi > 3.14", true}, Case{"Pi() < 3.15", true}));
@@ -236,6 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"Ln(0)", "Logaritmus"}, ErrorCase{"FormatFloat('0.00', 'x')", "x"},
                       ErrorCase{"FormatDateTime('dd.mm.yyyy', 'x')", "není datum"},
                       ErrorCase{"Format('%d %d', [1])", "více míst"}, ErrorCase{"Kruh1", "sama na sebe"},
+                      ErrorCase{"1e308 + 1e308", "mimo rozsah"}, ErrorCase{"-1e308 * 10", "mimo rozsah"},
+                      ErrorCase{"1e308 / 1e-10", "mimo rozsah"}, ErrorCase{"Exp(1000)", "konečné"},
+                      ErrorCase{"Retez300", "příliš hluboko"},
                       ErrorCase{"Ord('')", "Ord"}, ErrorCase{"Chr(-1)", "neexistuje"}));
 
 TEST(Eval, ReportsNameTheCurrentBand) {

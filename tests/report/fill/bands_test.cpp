@@ -436,7 +436,88 @@ TEST(FillBands, ProgressCanStopTheFill) {
   EXPECT_TRUE(r.cancelled);
   EXPECT_EQ(r.totalPages, 3);
   EXPECT_EQ(sink.pages.size(), 3u);
-  EXPECT_TRUE(sink.finished);
+  EXPECT_FALSE(sink.finished);
+  EXPECT_TRUE(sink.aborted);
+}
+
+// A template's counts beyond what a report can use would exhaust the memory (two billion page
+// columns) or print without end (two billion rows): they are clamped, and the user told.
+TEST(FillBands, CountsBeyondWhatAReportCanUseAreClampedWithAWarning) {
+  Band data = rows("MD", 10, 20, 2000000000, {memo("m", 0, 0, 5, 20, "R")});
+  data.columns = 2000000000;
+  data.columnWidth = 0;  // no band columns without a width: only the count is clamped
+  Template t = report({data});
+  t.pages[0].columns = 2000000000;
+  Provider data0;
+  CollectSink sink;
+  const FillResult r = fill(t, data0, sink);
+  size_t printed = 0;
+  for (const auto& p : sink.pages) printed += find(*p, "R").size();
+  EXPECT_EQ(printed, static_cast<size_t>(kMaxRowCount));
+  auto warned = [&](const std::string& what) {
+    for (const std::string& w : r.warnings)
+      if (w.find(what) != std::string::npos && w.find("2000000000") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(warned("RowCount"));
+  EXPECT_TRUE(warned("sloupců stránky"));
+  EXPECT_TRUE(warned("sloupců pásu MD"));
+}
+
+// The outputs' title: the template's report name, else the host's name for the report.
+TEST(FillBands, TheReportsNameTitlesItsOutputs) {
+  Template t = report({rows("MD", 10, 20, 1, {memo("m", 0, 0, 100, 20, "R")})});
+  Provider data;
+  FillOptions o;
+  o.documentName = "dodaci_list";
+  CollectSink sink;
+  fill(t, data, sink, o);
+  EXPECT_EQ(sink.info_.title, "dodaci_list");
+  t.reportOptions.name = "Dodací list";
+  CollectSink named;
+  fill(t, data, named, o);
+  EXPECT_EQ(named.info_.title, "Dodací list");
+}
+
+// A report of more pages than the host allows fails, and its sink keeps nothing of it.
+TEST(FillBands, AReportOfMorePagesThanAllowedFails) {
+  Band data = rows("MD", 10, 20, 10, {memo("m", 0, 0, 100, 20, "R")});
+  data.startNewPage = true;
+  Template t = report({data});
+  Provider data0;
+  FillOptions o;
+  o.maxPages = 10;
+  CollectSink fits;
+  EXPECT_EQ(fill(t, data0, fits, o).totalPages, 10);
+  o.maxPages = 9;
+  CollectSink sink;
+  EXPECT_THROW(fill(t, data0, sink, o), OutputLimitError);
+  EXPECT_TRUE(sink.aborted);
+  EXPECT_FALSE(sink.finished);
+}
+
+// The back of a sheet takes the mirrored margins, also where the page numbers start again.
+TEST(FillBands, MirrorMarginsFollowTheSheetNotThePageNumber) {
+  Template t = report({rows("MD", 10, 100, 1, {memo("m", 0, 0, 100, 20, "A")})});
+  t.pages[0].leftMargin = 30;
+  t.pages[0].rightMargin = 10;
+  t.pages[0].mirrorMargins = true;
+  ReportPage p2 = t.pages[0];
+  p2.name = "Page2";
+  p2.resetPageNumbers = true;
+  p2.bands[0].objects[0] = memo("m", 0, 0, 100, 20, "[Page]");
+  p2.bands[0].rowCount = 3;
+  p2.bands[0].startNewPage = true;
+  t.pages.push_back(p2);
+  Provider data;
+  CollectSink sink;
+  fill(t, data, sink);
+  ASSERT_EQ(sink.pages.size(), 4u);
+  EXPECT_NEAR(find(*sink.pages[0], "A")[0].box.x, 30 * kMm, 0.01);
+  // Sheet 2 shows page 1 of the second template: still the back of the first sheet.
+  EXPECT_NEAR(find(*sink.pages[1], "1")[0].box.x, 10 * kMm, 0.01);
+  EXPECT_NEAR(find(*sink.pages[2], "2")[0].box.x, 30 * kMm, 0.01);
+  EXPECT_NEAR(find(*sink.pages[3], "3")[0].box.x, 10 * kMm, 0.01);
 }
 
 }  // namespace

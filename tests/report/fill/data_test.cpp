@@ -260,6 +260,33 @@ TEST(FillData, FiltersVariablesAndFormats) {
                                                    "25,00", "50,00", "3. čtyři", "12,50", "25,00"}));
 }
 
+// The host's values may use each other in chains as long as the template's own; a chain
+// that comes back to itself is a cycle, one too long is "too deep".
+TEST(FillData, VariablesOfTheHostInChainsAndCycles) {
+  Template t = xmlReport(b("TfrxReportTitle", "T", 0, 20, "",
+                           m("a", 0, 0, 100, 20, "[H17]") + m("b", 100, 0, 100, 20, "[Kruh]") +
+                               m("c", 200, 0, 100, 20, "[H300]")),
+                         "", "");
+  FillOptions o;
+  o.variables = {{"H1", "1"}, {"Kruh", "<Kruh2> + 1"}, {"Kruh2", "<Kruh> + 1"}};
+  for (int i = 2; i <= 300; ++i) o.variables.emplace_back("H" + std::to_string(i), "<H" + std::to_string(i - 1) + "> + 1");
+  Provider data;
+  CollectSink sink;
+  const FillResult r = fill(t, data, sink, o);
+  const std::vector<std::string> texts = allOf(sink);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "17");
+  EXPECT_NE(texts[1].find("[!"), std::string::npos);
+  EXPECT_NE(texts[2].find("[!"), std::string::npos);
+  auto warned = [&](const std::string& what) {
+    for (const std::string& w : r.warnings)
+      if (w.find(what) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(warned("sama na sebe"));
+  EXPECT_TRUE(warned("příliš hluboko"));
+}
+
 TEST(FillData, HighlightsZebraRowsAndSuppressRepeatedValues) {
   Template t = xmlReport(b(
       "TfrxMasterData", "MD", 10, 20, "DataSetName='P'",

@@ -44,9 +44,11 @@ class CollectSink : public PageSink {
       resolved.push_back(r);
     }
   }
+  void abort() override { aborted = true; }
   std::vector<std::shared_ptr<const PreparedPage>> pages;
   std::vector<std::shared_ptr<const PreparedPage>> resolved;
   bool finished = false;
+  bool aborted = false;
   int total = 0;
   ReportInfo info_;
 };

@@ -9,7 +9,10 @@
 #include <set>
 
 #include "fill_support.h"
+#include "pdf_check.h"
 #include "report/fr3/fr3.h"
+#include "report/output/pdf.h"
+#include "temp_dir.h"
 #include "util/text_file.h"
 
 namespace ventor::report::test {
@@ -84,6 +87,33 @@ TEST(FillFixtures, EveryTemplateFillsWithEmptyAndWithSmallData) {
       }
       for (const auto& w : r.warnings) std::cout << "  " << std::filesystem::path(path).filename().string() << ": " << w << "\n";
     }
+  }
+}
+
+// Every real template through the PDF writer: a sound file (qpdf --check), the same with one
+// page worker as with four.
+TEST(FillFixtures, EveryTemplateGivesASoundPdfWhateverTheWorkers) {
+  ventor::test::TempDir dir;
+  for (const std::string& path : fixtureTemplates()) {
+    SCOPED_TRACE(path);
+    const Template t = readTemplateFile(path);
+    std::vector<std::string> files;
+    for (const int threads : {1, 4}) {
+      Provider data;
+      addDataSets(t, path, 3, data);
+      PdfOptions o;
+      o.threads = threads;
+      o.creationTime = 1717236000;
+      o.documentId = "00112233445566778899AABBCCDDEEFF";
+      const std::string pdf = dir / (std::filesystem::path(path).stem().string() + "-" + std::to_string(threads) + ".pdf");
+      PdfWriter writer(pdf, o);
+      FillOptions options;
+      options.runDateTime = 45000LL * 86400000LL;
+      fillReport(t, data, options, writer);
+      EXPECT_SOUND_PDF(pdf);
+      files.push_back(util::ReadFileBytes(pdf));
+    }
+    EXPECT_TRUE(files[0] == files[1]) << "one and four workers write different files";
   }
 }
 

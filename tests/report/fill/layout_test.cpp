@@ -132,6 +132,39 @@ TEST(FillLayout, AlignStacksObjectsFromTheBandsEdges) {
   EXPECT_NEAR(k.h, 30, 0.01);
 }
 
+// Labels above, values below, every object baLeft (or baRight), stored in no particular order
+// as in real templates: each row stacks on its own, and every printed record alike.
+TEST(FillLayout, AlignedObjectsStackWithinTheirRow) {
+  auto at = [](const char* name, double left, double top, double width, Align a) {
+    View v = memo(name, left, top, width, 20, name);
+    v.align = a;
+    return v;
+  };
+  Band b = once({at("V1", 38, 20, 83, Align::Left), at("V2", 121, 20, 102, Align::Left), at("L1", 38, 0, 83, Align::Left),
+                 at("L2", 121, 0, 102, Align::Left), at("L0", 0, 0, 38, Align::Left), at("V0", 0, 20, 38, Align::Left),
+                 at("RV", 600, 20, 50, Align::Right), at("RL", 650, 0, 68, Align::Right), at("RV2", 650, 20, 68, Align::Right)},
+                40);
+  b.rowCount = 3;
+  Template t = report({b});
+  Provider data;
+  CollectSink sink;
+  fill(t, data, sink);
+  const PreparedPage& p = *sink.pages[0];
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    const auto x = [&](const char* name) { return find(p, name)[static_cast<size_t>(row)].box.x - kLeft; };
+    EXPECT_NEAR(x("L0"), 0, 0.01);
+    EXPECT_NEAR(x("L1"), 38, 0.01);
+    EXPECT_NEAR(x("L2"), 121, 0.01);
+    EXPECT_NEAR(x("V0"), 0, 0.01);
+    EXPECT_NEAR(x("V1"), 38, 0.01);
+    EXPECT_NEAR(x("V2"), 121, 0.01);
+    EXPECT_NEAR(x("RL"), 718.11 - 68, 0.01);
+    EXPECT_NEAR(x("RV2"), 718.11 - 68, 0.01);
+    EXPECT_NEAR(x("RV"), 718.11 - 68 - 50, 0.01);
+  }
+}
+
 std::string numberedLines(int n) {
   std::string s;
   for (int i = 1; i <= n; ++i) {
@@ -345,6 +378,39 @@ TEST(FillLayout, RichTextOfAnyBytesIsPrintedWithoutFault) {
     CollectSink sink;
     fill(t, data, sink);
     ASSERT_EQ(sink.pages.size(), 1u) << rtf;
+  }
+}
+
+}  // namespace
+}  // namespace ventor::report::test
+
+namespace ventor::report::test {
+namespace {
+
+// A text that fits its width to "Strana N z M" is as wide as the page count it shows, also
+// when the count has more digits than the fill could know while laying out the page.
+TEST(FillLayout, AutoWidthFitsThePageCountItShows) {
+  for (int pages : {3, 1200}) {
+    SCOPED_TRACE(pages);
+    Band rows = once({memo("m", 0, 0, 100, 20, "Řádek")});
+    rows.rowCount = pages;
+    rows.startNewPage = true;
+    View count = memo("Strana", 600, 0, 40, 20, "Strana [Page#] z [TotalPages#]");
+    count.memo()->autoWidth = true;
+    count.memo()->hAlign = HAlign::Right;
+    Template t = report({band(BandType::PageFooter, "PF", 500, 20, {count}), rows});
+    Provider data;
+    CollectSink sink;
+    fill(t, data, sink);
+    ASSERT_EQ(sink.resolved.size(), static_cast<size_t>(pages));
+    const PreparedPage& last = *sink.resolved.back();
+    const std::string text = "Strana " + std::to_string(pages) + " z " + std::to_string(pages);
+    ASSERT_EQ(find(last, text).size(), 1u);
+    for (const auto& o : last.objects)
+      if (const auto* item = std::get_if<TextItem>(&o); item && last.textOf(*item) == text) {
+        EXPECT_FALSE(textOverflows(last, *item));
+        EXPECT_NEAR(item->box.x + item->box.w, kLeft + 640, 0.01);  // right-aligned: the right edge stays
+      }
   }
 }
 

@@ -4,8 +4,12 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <filesystem>
+#include <functional>
+
 #include "output_test_util.h"
 #include "report/output/export.h"
+#include "report/pages/barcode.h"
 #include "util/cp1250.h"
 #include "util/text_file.h"
 
@@ -108,6 +112,69 @@ TEST(HtmlExport, EscapedTextPositionedOnFixedWidthPages) {
   for (size_t at = 0; (at = html.find("class=\"page\" style=\"width:793.7px", at)) != std::string::npos; ++at) ++pages;
   EXPECT_EQ(pages, 2u);
   EXPECT_EQ(html.find("background-image"), std::string::npos);
+}
+
+// Barcodes are fills on the page, as are backgrounds: HTML draws them in SVG, which a printout
+// keeps (browsers leave CSS backgrounds out), a run of them in one drawing.
+TEST(HtmlExport, BarcodesAndFillsAreDrawnInSvg) {
+  PreparedReport report(0);
+  report.begin(ReportInfo{});
+  auto page = std::make_shared<PreparedPage>();
+  page->addRect({10, 10, 100, 20}, rgbColor(0xE4, 0xE4, 0xE4));
+  BarcodeOptions o;
+  o.showText = false;
+  ASSERT_TRUE(addBarcode(*page, {10, 40, 120, 120}, BarcodeType::QR, "https://ventor.cz/zasilka/42", o));
+  const size_t bars = page->objects.size() - 1;
+  report.addPage(page);
+  report.finish(1);
+  const std::string html = exportHtmlString(report);
+  EXPECT_EQ(html.find("background:"), std::string::npos);
+  size_t rects = 0, svgs = 0;
+  for (size_t at = 0; (at = html.find("<rect ", at)) != std::string::npos; ++at) ++rects;
+  for (size_t at = 0; (at = html.find("<svg ", at)) != std::string::npos; ++at) ++svgs;
+  EXPECT_EQ(rects, bars + 1);
+  EXPECT_EQ(svgs, 1u);
+  EXPECT_NE(html.find("fill=\"#E4E4E4\""), std::string::npos);
+  EXPECT_NE(html.find("fill=\"#000000\""), std::string::npos);
+}
+
+// Every export is bounded: a file that would grow beyond its limit fails and is not written,
+// and the earlier file of that name stays as it was.
+TEST(ExportLimits, AFileBeyondItsLimitIsNotWritten) {
+  PreparedReport report(0);
+  buildSampleReport(report, 40);
+  TempDir dir;
+  struct Case {
+    const char* file;
+    std::function<void(const std::string&, uint64_t)> write;
+  } cases[] = {
+      {"s.txt", [&](const std::string& f, uint64_t max) { TextExportOptions o; o.maxBytes = max; exportText(report, f, o); }},
+      {"s.csv", [&](const std::string& f, uint64_t max) { CsvExportOptions o; o.maxBytes = max; exportCsv(report, f, o); }},
+      {"s.html", [&](const std::string& f, uint64_t max) { HtmlExportOptions o; o.maxBytes = max; exportHtml(report, f, o); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string file = dir.file(c.file);
+    util::WriteFileAtomic(file, "the earlier file");
+    EXPECT_THROW(c.write(file, 4096), OutputLimitError);
+    EXPECT_EQ(util::ReadFileBytes(file), "the earlier file");
+    c.write(file, kDefaultMaxOutputBytes);
+    EXPECT_GT(util::ReadFileBytes(file).size(), 4096u);
+  }
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 3);  // no temporary left behind
+}
+
+// A report still being filled, or one whose fill stopped, is no report to export.
+TEST(ExportLimits, OnlyAFinishedReportIsExported) {
+  PreparedReport report(0);
+  report.begin(ReportInfo{});
+  report.addPage(std::make_shared<PreparedPage>());
+  EXPECT_THROW(exportTextString(report), std::runtime_error);
+  report.abort();
+  EXPECT_EQ(report.pageCount(), 0);
+  EXPECT_THROW(exportHtmlString(report), std::runtime_error);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "pdf_check.h"
 #include "report/pages/prepared.h"
 
 namespace ventor::report::testing {

@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include "report/output/pdf.h"
+#include "util/text_file.h"
 
 namespace ventor::report {
 namespace {
@@ -27,6 +28,7 @@ TEST(PdfOutput, TextPagesAndSizeReadBack) {
     PdfWriter writer(pdf, PdfOptions{});
     buildSampleReport(writer, 3);
   }
+  EXPECT_SOUND_PDF(pdf);
   int status = -1;
   const std::string info = run("pdfinfo " + shellArg(pdf), &status);
   ASSERT_EQ(status, 0) << info;
@@ -65,6 +67,7 @@ TEST(PdfOutput, OutlineEntriesBecomeBookmarksWhenAsked) {
     PdfWriter writer(pdf, o);
     buildSampleReport(writer, 3);
   }
+  EXPECT_SOUND_PDF(pdf);
   const std::string json = run("qpdf --json --json-key=outlines " + shellArg(pdf));
   for (const char* title : {"Stránka 1", "Stránka 2", "Stránka 3"}) EXPECT_NE(json.find(title), std::string::npos) << json;
   // Without the option (the system setting) there are none.
@@ -73,6 +76,7 @@ TEST(PdfOutput, OutlineEntriesBecomeBookmarksWhenAsked) {
     PdfWriter writer(plain, PdfOptions{});
     buildSampleReport(writer, 1);
   }
+  EXPECT_SOUND_PDF(plain);
   EXPECT_EQ(run("qpdf --json --json-key=outlines " + shellArg(plain)).find("Stránka"), std::string::npos);
 }
 
@@ -93,6 +97,7 @@ TEST(PdfOutput, PaperSizeAndOrientationOfEachPage) {
   report.addPage(a5);
   report.finish(2);
   exportPdf(report, pdf, PdfOptions{});
+  EXPECT_SOUND_PDF(pdf);
   const std::string info = run("pdfinfo -f 1 -l 2 " + shellArg(pdf));
   EXPECT_EQ(infoField(info, "Page    1 size"), "841.89 x 595.28 pts (A4)") << info;
   EXPECT_EQ(infoField(info, "Page    2 size"), "419.53 x 595.28 pts") << info;
@@ -115,6 +120,7 @@ TEST(PdfOutput, JustifiedAndRotatedTextKeepsItsWords) {
   report.addPage(page);
   report.finish(1);
   exportPdf(report, pdf, PdfOptions{});
+  EXPECT_SOUND_PDF(pdf);
   const std::string text = run("pdftotext " + shellArg(pdf) + " -");
   for (const char* w : {"Žádost", "vrácení", "přeplatku", "fyzických", "osob", "Svislý nápis"}) {
     EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
@@ -150,6 +156,7 @@ TEST(PdfOutput, PicturesAreEmbeddedOnceJpegAsItIs) {
     writer.addPage(page);
   }
   writer.finish(3);
+  EXPECT_SOUND_PDF(pdf);
   const std::string list = run("pdfimages -list " + shellArg(pdf));
   // One image object each, shown on three pages; the PNG keeps its transparency as a mask.
   EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2 + 3 * 3) << list;
@@ -181,6 +188,7 @@ TEST(PdfProtection, OpensOnlyWithAPasswordAndKeepsPermissions) {
       PdfWriter writer(pdf, o);
       buildSampleReport(writer, 2);
     }
+    EXPECT_SOUND_PDF(pdf, c.user);
     int status = -1;
     run("pdfinfo " + shellArg(pdf), &status);
     EXPECT_NE(status, 0) << "opened without a password";
@@ -204,6 +212,88 @@ TEST(PdfProtection, OpensOnlyWithAPasswordAndKeepsPermissions) {
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 2);
+}
+
+// Where two files first differ, with a little of each; empty when they are the same.
+std::string firstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return {};
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const size_t from = at < 40 ? 0 : at - 40;
+  return "at byte " + std::to_string(at) + ":\n" + a.substr(from, 120) + "\n---\n" + b.substr(from, 120);
+}
+
+// The page streams are built on worker threads and written in page order: the file is the
+// same for any number of workers, once its id and date are fixed.
+TEST(PdfThreads, OneTwoAndFourWorkersWriteTheSameFile) {
+  TempDir dir;
+  QImage logo(20, 10, QImage::Format_ARGB32);
+  logo.fill(QColor(0, 0, 255, 128));
+  auto pictures = std::make_shared<PictureStore>();
+  pictures->add(encoded(logo, "PNG"));
+  for (const bool compress : {true, false}) {
+    std::vector<std::string> files;
+    for (const int threads : {1, 2, 4}) {
+      PdfOptions o;
+      o.threads = threads;
+      o.compress = compress;
+      o.outline = true;
+      o.creationTime = 1717236000;  // 2024-06-01 10:00 UTC
+      o.documentId = "00112233445566778899AABBCCDDEEFF";
+      const std::string pdf = dir.file("vlakna" + std::to_string(threads) + ".pdf");
+      {
+        PdfWriter writer(pdf, o);
+        buildSampleReport(writer, 40, pictures);
+      }
+      EXPECT_SOUND_PDF(pdf);
+      files.push_back(util::ReadFileBytes(pdf));
+    }
+    for (size_t k : {1u, 2u}) EXPECT_EQ(firstDifference(files[0], files[k]), "") << "workers: " << (k == 1 ? 2 : 4);
+    EXPECT_NE(files[0].find("/ID [<00112233445566778899AABBCCDDEEFF>"), std::string::npos);
+  }
+}
+
+// Our own output must be clean: a file qpdf has to repair is refused, not encrypted.
+TEST(PdfProtection, AFileQpdfWarnsAboutIsNotEncrypted) {
+  TempDir dir;
+  const std::string plain = dir.file("plain.pdf");
+  {
+    PdfWriter writer(plain, PdfOptions{});
+    buildSampleReport(writer, 1);
+  }
+  std::string bytes = util::ReadFileBytes(plain);
+  const size_t at = bytes.rfind("startxref\n");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at + 10, bytes.find('\n', at + 10) - (at + 10), "12");  // the cross-reference table is lost
+  util::WriteFileAtomic(plain, bytes);
+  PdfOptions o;
+  o.userPassword = "heslo";
+  const std::string pdf = dir.file("chraneno.pdf");
+  try {
+    protectPdf(plain, pdf, o);
+    ADD_FAILURE() << "a damaged file was encrypted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("qpdf"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+TEST(PdfOutput, AFileBeyondItsLimitIsNotWritten) {
+  TempDir dir;
+  const std::string pdf = dir.file("velky.pdf");
+  util::WriteFileAtomic(pdf, "the earlier file");
+  PdfOptions o;
+  o.maxBytes = 20000;
+  EXPECT_THROW(
+      {
+        PdfWriter writer(pdf, o);
+        buildSampleReport(writer, 40);
+      },
+      OutputLimitError);
+  EXPECT_EQ(util::ReadFileBytes(pdf), "the earlier file");
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 1);
 }
 
 TEST(PdfOutput, AFailedWriteLeavesNoFile) {

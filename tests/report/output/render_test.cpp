@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPrinter>
 
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "report/output/render.h"
 #include "report/pages/barcode.h"
 #include "report/pages/picture.h"
+#include "util/utf8.h"
 
 namespace ventor::report {
 namespace {
@@ -81,6 +83,7 @@ TEST(Render, ClippedTextStaysInItsBoxInTheImageAndInThePdf) {
 
   const std::string pdf = dir.file("clip.pdf");
   exportPdf(report, pdf, PdfOptions{});
+  EXPECT_SOUND_PDF(pdf);
   run("pdftoppm -r 96 -png -singlefile " + shellArg(pdf) + " " + shellArg(dir.file("clip")));
   const QImage shown(QString::fromStdString(dir.file("clip.png")));
   ASSERT_FALSE(shown.isNull());
@@ -109,6 +112,16 @@ TEST(ImageExport, OneFilePerPageAtTheAskedResolution) {
   EXPECT_EQ(QImage(QString::fromStdString(png[0])).width(), 794);
 }
 
+TEST(ImageExport, ImagesBeyondTheirLimitLeaveNoFile) {
+  PreparedReport report(0);
+  buildSampleReport(report, 5);
+  TempDir dir;
+  ImageExportOptions o;
+  o.maxBytes = 60000;  // some pages fit, not all
+  EXPECT_THROW(exportImages(report, dir.file("strana.png"), o), OutputLimitError);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 TEST(Printing, PageRangeAndSizeGoToThePrinter) {
   TempDir dir;
   PreparedReport report(0);
@@ -119,6 +132,7 @@ TEST(Printing, PageRangeAndSizeGoToThePrinter) {
   o.toPage = 3;
   std::string error;
   ASSERT_TRUE(printReport(report, o, &error)) << error;
+  EXPECT_SOUND_PDF(o.outputFile);
   const std::string info = run("pdfinfo " + shellArg(o.outputFile));
   EXPECT_EQ(infoField(info, "Pages"), "2") << info;
   EXPECT_EQ(infoField(info, "Page size"), "595 x 842 pts (A4)") << info;
@@ -132,6 +146,78 @@ TEST(Printing, PageRangeAndSizeGoToThePrinter) {
   o.printerName = "Tiskárna, která není";
   EXPECT_FALSE(printReport(report, o, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// Every Czech letter is drawn in the PDF as on the screen. pdftotext reads the text layer
+// (ToUnicode), so it would not see a font subset that lost glyphs (one that kept only glyph
+// ids below 256 draws "Horní Dv r"): the page is rasterised and each letter's ink compared
+// with the painter's drawing of the same glyphs from the whole font.
+TEST(Rendering, EveryCzechLetterDrawsInThePdf) {
+  const std::u32string letters = U"ÁČĎÉĚÍŇÓŘŠŤÚŮÝŽáčďéěíňóřšťúůýž";
+  struct Face {
+    const char* name;
+    bool bold, italic;
+  };
+  const Face faces[] = {{"Arial", false, false}, {"Arial", true, false}, {"Times New Roman", false, true},
+                        {"Courier New", false, false}, {"Tahoma", false, false}};
+  PreparedReport report(0);
+  report.begin(ReportInfo{});
+  auto page = std::make_shared<PreparedPage>();
+  constexpr float kCell = 24, kRow = 44;
+  for (size_t f = 0; f < std::size(faces); ++f) {
+    TextFormat format;
+    format.font.face = FontRegistry::instance().resolve(faces[f].name, faces[f].bold, faces[f].italic);
+    format.font.sizePx = 22;
+    format.wordWrap = false;
+    for (size_t i = 0; i < letters.size(); ++i) {
+      std::string letter;
+      util::AppendUtf8(letter, letters[i]);
+      page->addText({20 + kCell * static_cast<float>(i), 40 + kRow * static_cast<float>(f), kCell, kRow}, format, letter);
+    }
+  }
+  report.addPage(page);
+  report.finish(1);
+  TempDir dir;
+  const std::string pdf = dir.file("pismena.pdf");
+  exportPdf(report, pdf, PdfOptions{});
+  EXPECT_SOUND_PDF(pdf);
+  run("pdftoppm -r 96 -png -singlefile " + shellArg(pdf) + " " + shellArg(dir.file("pdf")));
+  const QImage fromPdf(QString::fromStdString(dir.file("pdf.png")));
+  ASSERT_FALSE(fromPdf.isNull());
+  const QImage painted = renderPage(*report.page(0), report.info().pictures, 96);
+  for (size_t f = 0; f < std::size(faces); ++f) {
+    for (size_t i = 0; i < letters.size(); ++i) {
+      const QRect cell(static_cast<int>(20 + kCell * static_cast<float>(i)), static_cast<int>(40 + kRow * static_cast<float>(f)),
+                       static_cast<int>(kCell), static_cast<int>(kRow));
+      const int expected = darkPixels(painted, cell), drawn = darkPixels(fromPdf, cell);
+      std::string letter;
+      util::AppendUtf8(letter, letters[i]);
+      ASSERT_GT(expected, 15) << faces[f].name << " " << letter;
+      EXPECT_GT(drawn, expected / 2) << faces[f].name << " " << letter << " is not drawn in the PDF";
+      EXPECT_LT(drawn, expected * 2) << faces[f].name << " " << letter;
+    }
+  }
+}
+
+// A printer that cannot start its second page.
+class FailingPrinter : public QPrinter {
+ public:
+  bool newPage() override { return false; }
+};
+
+TEST(Printing, APageThatCannotBeStartedFailsThePrint) {
+  TempDir dir;
+  PreparedReport report(0);
+  buildSampleReport(report, 3);
+  FailingPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(dir.file("tisk.pdf")));
+  std::string error;
+  EXPECT_FALSE(printReport(report, printer, 0, 0, &error));
+  EXPECT_NE(error.find("Stránku 2"), std::string::npos) << error;
+  // A single page needs no new page: that prints.
+  EXPECT_TRUE(printReport(report, printer, 3, 3, &error)) << error;
+  EXPECT_SOUND_PDF(dir.file("tisk.pdf"));
 }
 
 struct BarcodeCase {

@@ -1,7 +1,9 @@
 // Prepared pages: the page codec, the cache file, deferred page counts, the picture store.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "report/pages/page_cache.h"
 #include "report/pages/prepared.h"
@@ -126,6 +128,55 @@ TEST(PictureStoreTest, SameBytesAreStoredOnce) {
   EXPECT_EQ(store.size(), 2u);
   EXPECT_EQ(store.get(a)->width, 1);
   EXPECT_EQ(store.get(c)->width, 0);
+}
+
+// The preview reads pages while the fill still adds them, and the picture store is shared by
+// every output's threads: several threads at once (run under ThreadSanitizer by the test
+// command).
+TEST(PreparedReportThreads, ReadersWhileTheFillAddsPages) {
+  PreparedReport report(16 * 1024);  // most pages go through the cache file
+  report.begin(ReportInfo{});
+  std::atomic<bool> done{false};
+  std::vector<std::thread> readers;
+  std::atomic<int> read{0};
+  for (int r = 0; r < 3; ++r) {
+    readers.emplace_back([&, r] {
+      // Each reader reads while the pages come and once more after the last: on a busy
+      // machine it may only start then.
+      for (;;) {
+        const bool last = done;
+        const int n = report.pageCount();
+        for (int i = r; i < n; i += 3) {
+          auto page = report.page(i);
+          if (page && !page->objects.empty()) ++read;
+        }
+        if (last) break;
+      }
+    });
+  }
+  for (int i = 0; i < 60; ++i) report.addPage(std::make_shared<PreparedPage>(samplePage(i)));
+  report.finish(60);
+  done = true;
+  for (auto& t : readers) t.join();
+  EXPECT_GT(read.load(), 0);
+  for (int i = 0; i < 60; ++i) EXPECT_TRUE(report.page(i)->deferred.empty()) << i;
+}
+
+TEST(PreparedReportThreads, PicturesAddedFromSeveralThreadsAreStoredOnce) {
+  PictureStore store;
+  const unsigned char bmp[] = {0x42, 0x4D, 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                               1, 0, 0x18, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0,
+                               0, 0, 0, 0, 0, 0, 0xFF, 0, 0};
+  const std::string bytes(reinterpret_cast<const char*>(bmp), sizeof bmp);
+  std::vector<std::thread> threads;
+  std::vector<uint32_t> ids(4);
+  for (size_t t = 0; t < ids.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) ids[t] = store.add(bytes);
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(store.size(), 1u);
+  for (uint32_t id : ids) EXPECT_EQ(store.get(id)->width, 1);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ class Pages : public PageSink {
   void begin(const ReportInfo& info) override { pictures = info.pictures; }
   void addPage(std::shared_ptr<const PreparedPage> page) override { pages.push_back(std::move(page)); }
   void finish(int) override {}
+  void abort() override { pages.clear(); }
   std::vector<std::shared_ptr<const PreparedPage>> pages;
   std::shared_ptr<const PictureStore> pictures;
 };
@@ -128,7 +129,11 @@ TEST(ScriptFixtures, TheLogoHandlerLoadsThePictureItsDataNamesFromThePictureFold
     EXPECT_EQ(warnings.find("Skript"), std::string::npos) << warnings;
     if (std::string(link).find("..") == std::string::npos) {
       EXPECT_EQ(pictures, 1u) << warnings;
-      EXPECT_EQ(warnings.find("Obrázek"), std::string::npos) << warnings;
+      // The logo the handler links is found; PIC_LOGO, bound to the same field, holds a path
+      // where its picture's bytes should be, and is named as unreadable.
+      EXPECT_EQ(warnings.find("PIC_LOGODAFIRMA"), std::string::npos) << warnings;
+      EXPECT_EQ(warnings.find("logo.png"), std::string::npos) << warnings;
+      EXPECT_NE(warnings.find("Obrázek objektu PIC_LOGO nelze přečíst"), std::string::npos) << warnings;
     } else {
       EXPECT_EQ(pictures, 0u);
       EXPECT_NE(warnings.find("Obrázek ../logo.png leží mimo složku sestavy"), std::string::npos) << warnings;

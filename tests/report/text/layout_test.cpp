@@ -268,6 +268,35 @@ TEST(TextLayoutText, CopiedFromTheInputOrBuiltCharacterByCharacterAlike) {
   }
 }
 
+// Lines a box that clips cuts away wholly are not seen, so they are not on the page: neither
+// as glyphs nor in its text (what a PDF's search, copying and the text exports read).
+TEST(TextLayoutClip, LinesOutsideAClippingBoxAreLeftOut) {
+  TextFormat f = arial();
+  const float line = lineHeightOf(f.font) + f.lineSpacing;
+  const float height = 2 * line + 5;  // two lines and a little of the third
+  struct Case {
+    VAlign align;
+    bool clip;
+    const char* text;  // what the page shows
+  } cases[] = {
+      {VAlign::Top, true, "jedna\ndva\ntři"},
+      {VAlign::Bottom, true, "tři\nčtyři\npět"},
+      {VAlign::Top, false, "jedna\ndva\ntři\nčtyři\npět"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    f.vAlign = c.align;
+    f.clip = c.clip;
+    PreparedPage page;
+    page.addText({10, 10, 200, height}, f, "jedna\ndva\ntři\nčtyři\npět");
+    const auto& t = std::get<TextItem>(page.objects.at(0));
+    EXPECT_EQ(page.textOf(t), c.text);
+    std::string runs;
+    for (uint32_t k = t.runStart; k < t.runStart + t.runCount; ++k) runs += std::string(page.str(page.runs[k].textStart, page.runs[k].textLength)) + "\n";
+    EXPECT_EQ(runs, std::string(c.text) + "\n");
+  }
+}
+
 TEST(TextLayoutSplit, AddTextTakesOnlyTheLinesAsked) {
   TextFormat f = arial();
   TextLayout l = layoutText("one\ntwo\nthree", f, 200, 1000);
