@@ -212,7 +212,7 @@ bool StartVentor(const std::string& home, const std::string& socketPath) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
-    std::fprintf(stderr, "ventorctl: tiskový manažer %s nelze spustit: %s\n", program.c_str(), std::strerror(rc));
+    std::fprintf(stderr, "ventorctl: tiskový manažer %s nelze spustit: %s\n", program.c_str(), util::SystemErrorText(rc).c_str());
     return false;
   }
   // The program is not waited for: it runs on after this one has ended.

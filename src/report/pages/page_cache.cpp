@@ -8,6 +8,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "util/text_file.h"
+
 namespace ventor::report {
 
 namespace {
@@ -352,7 +354,7 @@ PageCacheFile::PageCacheFile() {
     fd_ = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd_ >= 0) ::unlink(tmpl.c_str());
   }
-  if (fd_ < 0) throw std::runtime_error(std::string("Nelze vytvořit dočasný soubor stránek: ") + std::strerror(errno));
+  if (fd_ < 0) throw std::runtime_error(std::string("Nelze vytvořit dočasný soubor stránek: ") + util::SystemErrorText(errno));
 }
 
 PageCacheFile::~PageCacheFile() {
@@ -366,7 +368,7 @@ uint64_t PageCacheFile::append(std::string_view bytes) {
     const ssize_t w = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
     if (w < 0) {
       if (errno == EINTR) continue;
-      throw std::runtime_error(std::string("Nelze zapsat dočasný soubor stránek: ") + std::strerror(errno));
+      throw std::runtime_error(std::string("Nelze zapsat dočasný soubor stránek: ") + util::SystemErrorText(errno));
     }
     done += static_cast<size_t>(w);
   }
@@ -380,7 +382,7 @@ std::string PageCacheFile::read(uint64_t offset, uint32_t length) const {
   while (done < length) {
     const ssize_t r = ::pread(fd_, s.data() + done, length - done, static_cast<off_t>(offset + done));
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) throw std::runtime_error(std::string("Nelze číst dočasný soubor stránek: ") + std::strerror(errno));
+    if (r <= 0) throw std::runtime_error(std::string("Nelze číst dočasný soubor stránek: ") + util::SystemErrorText(errno));
     done += static_cast<size_t>(r);
   }
   return s;
