@@ -12,10 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "invoice_data.h"
-#include "report/data/memory_dataset.h"
+#include "invoice_report.h"
 #include "report/fill/fill.h"
-#include "report/fr3/fr3.h"
 #include "report/output/pdf.h"
 
 namespace {
@@ -34,25 +32,6 @@ class CountingSink : public PageSink {
   int64_t pages = 0, texts = 0;
 };
 
-struct Invoices {
-  MemoryDataProvider data;
-  Template tmpl;
-};
-
-std::unique_ptr<Invoices> makeInvoices(int headers, int items) {
-  auto inv = std::make_unique<Invoices>();
-  const ventor::bench::InvoiceData d = ventor::bench::GenerateInvoices(headers, items);
-  MemoryDataSet& h = inv->data.add("HLAVICKA", {{"ID", FieldKind::Integer}, {"Cislo", FieldKind::String},
-                                                {"Datum", FieldKind::Date}, {"Odberatel", FieldKind::String}});
-  MemoryDataSet& i = inv->data.add("POLOZKY", {{"IDH", FieldKind::Integer}, {"Text", FieldKind::String},
-                                               {"Mnozstvi", FieldKind::Float}, {"Cena", FieldKind::Currency}});
-  for (const auto& row : d.headers) h.addRow(row);
-  for (const auto& row : d.items) i.addRow(row);
-  i.setMaster(&h, {"ID"}, {"IDH"});
-  inv->tmpl = readTemplate(ventor::bench::kInvoiceTemplate);
-  return inv;
-}
-
 double peakMegabytes() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
@@ -60,7 +39,7 @@ double peakMegabytes() {
 }
 
 void BM_FillInvoices(benchmark::State& state) {
-  auto inv = makeInvoices(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  auto inv = ventor::bench::MakeInvoiceReport(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   CountingSink sink;
   FillOptions options;
   options.runDateTime = 45500LL * 86400000LL;
@@ -77,7 +56,7 @@ BENCHMARK(BM_FillInvoices)->Args({100, 10})->Args({1000, 10})->Args({5000, 20})-
 
 // Fill and PDF together, as a conversion runs them (the data already in memory).
 void BM_FillInvoicesToPdf(benchmark::State& state) {
-  auto inv = makeInvoices(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  auto inv = ventor::bench::MakeInvoiceReport(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const std::string path = (std::filesystem::temp_directory_path() / "ventor_fill_bench.pdf").string();
   FillOptions options;
   options.runDateTime = 45500LL * 86400000LL;

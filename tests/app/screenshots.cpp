@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,10 +31,17 @@
 #include "app/Form_SetVentor.h"
 #include "app/app_main.h"
 #include "app/hlavni.h"
+#include "package/dm_FF.h"
 #include "package/dm_FF_database.h"
+#include "package/dm_fr.h"
+#include "package/loader.h"
 #include "package/folders.h"
 #include "package/globals.h"
 #include "platform/locale.h"
+#include "preview/find_bar.h"
+#include "preview/preview_document.h"
+#include "preview/preview_presenter.h"
+#include "preview/preview_window.h"
 #include "resources/E_Message.h"
 #include "resources/Form_MemoRead.h"
 #include "resources/Form_Menu.h"
@@ -53,7 +61,37 @@ struct Shot {
   std::function<void(TFormVentor&)> open;       // nothing: the main window itself
   std::function<void(QWidget&)> prepare = {};   // on the window before the picture
   std::function<void(TFormVentor&)> before = {};  // on the main window once it is up
+  const char* windowClass = nullptr;            // the modal window pictured, when not the first dialog
 };
+
+// The preview of the run: its window opens modally over the main window.
+preview::WindowPreviewPresenter* thePreview = nullptr;
+
+// Opens a demo package in the preview with the page view of the preview settings (0 many
+// pages, 1 page width, 2 whole page); inWindow, when given, runs in the open preview.
+void OpenPreview(TFormVentor& w, const char* package, int pages, bool thumbnails,
+                 std::function<void(preview::PreviewWindow&)> inWindow = {}) {
+  package::Globals().PagesChoice = pages;
+  package::Globals().PreviewThumbnails = thumbnails;
+  thePreview->onOpen = [inWindow](preview::PreviewWindow& p) {
+    p.resize(1100, 760);
+    if (inWindow) QTimer::singleShot(0, &p, [&p, inWindow] { inWindow(p); });
+  };
+  package::LoadPackage(*w.Loader(), package::Globals().packageDir, package, package::kLoadPreview);
+  thePreview->onOpen = nullptr;
+}
+
+// The preview once its report is prepared and the pages in view are drawn.
+void PreviewReady(QWidget& w) {
+  auto& p = static_cast<preview::PreviewWindow&>(w);
+  QTest::qWaitFor([&] { return p.document() && !p.document()->filling(); }, 20000);
+  QTest::qWaitFor([&] {
+    for (int page : p.view().visiblePages())
+      if (!p.view().pageShown(page)) return false;
+    return true;
+  }, 20000);
+  QTest::qWait(300);  // the thumbnails
+}
 
 void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
@@ -124,6 +162,65 @@ const Shot kShots[] = {
        resources::ShowMess2("Vytvoření náhledu", 100, 40);
        for (int i = 0; i < 62; ++i) resources::StepMess();
      }},
+    {"preview-whole-page", {}, [](TFormVentor& w) { OpenPreview(w, "cenik.brex", 2, false); }, PreviewReady, {},
+     "ventor::preview::PreviewWindow"},
+    {"preview-page-width", {}, [](TFormVentor& w) { OpenPreview(w, "faktura.brex", 1, false); }, PreviewReady, {},
+     "ventor::preview::PreviewWindow"},
+    {"preview-many-pages", {}, [](TFormVentor& w) { OpenPreview(w, "cenik.brex", 0, false); }, PreviewReady, {},
+     "ventor::preview::PreviewWindow"},
+    {"preview-thumbnails", {}, [](TFormVentor& w) { OpenPreview(w, "cenik.brex", 2, true); }, PreviewReady, {},
+     "ventor::preview::PreviewWindow"},
+    {"preview-find", {},
+     [](TFormVentor& w) {
+       OpenPreview(w, "faktura.brex", 1, false, [](preview::PreviewWindow& p) {
+         p.findBar().open();
+         p.findBar().edit()->setText(QStringLiteral("celkem"));
+         p.findNext();
+       });
+     },
+     [](QWidget& w) {
+       PreviewReady(w);
+       auto& p = static_cast<preview::PreviewWindow&>(w);
+       QTest::qWaitFor([&] { return !p.findBar().stopButton()->isVisible(); }, 10000);
+       PreviewReady(w);
+     },
+     {}, "ventor::preview::PreviewWindow"},
+    {"print-dialog", {},
+     [](TFormVentor& w) {
+       OpenPreview(w, "faktura.brex", 2, false, [](preview::PreviewWindow& p) {
+         QTest::qWaitFor([&] { return p.printAction->isEnabled(); }, 20000);
+         p.print();
+         p.close();
+       });
+     },
+     {}, {}, "QPrintDialog"},
+    {"export-pdf-dialog", {},
+     [](TFormVentor& w) {
+       OpenPreview(w, "faktura.brex", 2, false, [](preview::PreviewWindow& p) {
+         QTest::qWaitFor([&] { return p.printAction->isEnabled(); }, 20000);
+         p.exportTo(package::ExportFormat::Pdf);
+         p.close();
+       });
+     },
+     {}, {}, "ventor::preview::ExportDialog"},
+    {"export-csv-dialog", {},
+     [](TFormVentor& w) {
+       OpenPreview(w, "faktura.brex", 2, false, [](preview::PreviewWindow& p) {
+         QTest::qWaitFor([&] { return p.printAction->isEnabled(); }, 20000);
+         p.exportTo(package::ExportFormat::Csv);
+         p.close();
+       });
+     },
+     {}, {}, "ventor::preview::ExportDialog"},
+    {"page-setup-dialog", {},
+     [](TFormVentor& w) {
+       OpenPreview(w, "faktura.brex", 2, false, [](preview::PreviewWindow& p) {
+         QTest::qWaitFor([&] { return p.pageSetupAction->isEnabled(); }, 20000);
+         p.pageSetup();
+         p.close();
+       });
+     },
+     {}, {}, "ventor::preview::PageSetupDialog"},
     {"menu", {},
      [](TFormVentor&) {
        const resources::MenuSection m =
@@ -184,16 +281,25 @@ int main(int argc, char** argv) {
   QDir().mkpath(out);
   platform::PublishLocale(platform::InitLocale("cs_CZ"));
   resources::InstallWindowPresenters();
+  preview::TranslateQtDialogs();
 
   int failed = 0;
   for (const Shot& shot : kShots) {
     package::Globals() = package::ProgramState();
     package::TdmFFdatabase database;
+    package::TdmFR fr;
+    package::TdmFF pool{database};
+    preview::WindowPreviewPresenter presenter;
+    thePreview = &presenter;
     app::StartContext context;
     context.layout = package::FolderLayoutFor(package::ResolveProgramDir(home.toStdString()));
     context.arguments = shot.arguments;
     context.database = &database;
+    context.pool = &pool;
+    context.fr = &fr;
+    context.preview = &presenter;
     auto window = std::make_unique<TFormVentor>(context);
+    presenter.setParentWindow(window.get());
     app::TFormAbout about(window.get());
     app::TFormSetVentor settings(window.get());
     window->SetDialogs(&about, &settings);
@@ -212,7 +318,9 @@ int main(int argc, char** argv) {
       // A dialog is pictured inside its own event loop; a window that does not wait (the
       // progress window) once the work that fills it has returned.
       QWidget* modal = QApplication::activeModalWidget();
-      if (!modal || (!qobject_cast<QDialog*>(modal) && !opened)) {
+      const bool wanted = shot.windowClass ? modal && modal->inherits(shot.windowClass)
+                                           : modal && (qobject_cast<QDialog*>(modal) || opened);
+      if (!wanted) {
         QTimer::singleShot(20, poll);
         return;
       }

@@ -267,44 +267,102 @@ bool printReport(const PreparedReport& report, const PrintJob& o, std::string* e
     return false;
   }
   printer.setDocName(QString::fromStdString(o.documentName));
-  printer.setFullPage(true);
   printer.setCopyCount(std::max(1, o.copies));
   const int n = report.pageCount();
-  const int first = std::clamp(o.fromPage > 0 ? o.fromPage : 1, 1, std::max(n, 1));
-  const int last = std::clamp(o.toPage > 0 ? o.toPage : n, first, std::max(n, 1));
   if (n == 0) {
     if (error) *error = "Sestava nemá žádnou stránku";
     return false;
   }
+  const int first = std::clamp(o.fromPage > 0 ? o.fromPage : 1, 1, n);
+  const int last = std::clamp(o.toPage > 0 ? o.toPage : n, first, n);
+  std::vector<int> pages;
+  for (int i = first; i <= last; ++i) pages.push_back(i - 1);
+  return printPages(printer, report, pages, {}, error) == PrintStatus::Printed;
+}
 
-  auto layoutOf = [](const PreparedPage& page) {
-    const bool landscape = page.widthMm > page.heightMm;
-    const QSizeF portrait(std::min(page.widthMm, page.heightMm), std::max(page.widthMm, page.heightMm));
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF());
+namespace {
+
+QPageLayout pageLayoutOf(const PreparedPage& page) {
+  const bool landscape = page.widthMm > page.heightMm;
+  const QSizeF portrait(std::min(page.widthMm, page.heightMm), std::max(page.widthMm, page.heightMm));
+  return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF());
+}
+
+}  // namespace
+
+PrintStatus printPages(QPrinter& printer, const PreparedReport& report, const std::vector<int>& pages,
+                       const std::function<bool(int)>& progress, std::string* error) {
+  auto fail = [error](std::string why) {
+    if (error) *error = std::move(why);
+    return PrintStatus::Failed;
   };
-  auto firstPage = report.page(first - 1);
-  printer.setPageLayout(layoutOf(*firstPage));
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    if (error) *error = "Tisk nelze zahájit";
-    return false;
+  if (pages.empty()) return fail("Sestava nemá žádnou stránku k tisku");
+  std::shared_ptr<const PreparedPage> page;
+  try {
+    page = report.page(pages.front());
+  } catch (const std::exception& e) {
+    return fail("Stránku " + std::to_string(pages.front() + 1) + " nelze přečíst: " + e.what());
   }
+  if (!page) return fail("Stránka " + std::to_string(pages.front() + 1) + " v sestavě není");
+  // A print into a file goes to a temporary file beside it, renamed over it when the job is
+  // complete: a job that stops or fails leaves an earlier file of that name as it was.
+  const QString target = printer.outputFileName();
+  std::unique_ptr<util::AtomicFile> file;
+  if (!target.isEmpty()) {
+    try {
+      file = std::make_unique<util::AtomicFile>(target.toStdString());
+    } catch (const util::FileError& e) {
+      return fail(e.what());
+    }
+    printer.setOutputFileName(QString::fromStdString(file->tempPath()));
+  }
+  struct Restore {
+    QPrinter& printer;
+    QString name;
+    ~Restore() { printer.setOutputFileName(name); }
+  } restore{printer, target};
+  printer.setFullPage(true);
+  printer.setPageLayout(pageLayoutOf(*page));
+  QPainter painter;
+  if (!painter.begin(&printer)) return fail("Tisk nelze zahájit");
+  // A job that stops half way is withdrawn, so that no part of it prints.
+  auto abandon = [&](PrintStatus status, std::string why) {
+    printer.abort();
+    painter.end();
+    if (error) *error = std::move(why);
+    return status;
+  };
   PageRenderer renderer(report.info().pictures);
   const double scale = printer.resolution() / 96.0;
-  for (int i = first; i <= last; ++i) {
-    auto page = i == first ? firstPage : report.page(i - 1);
-    if (i != first) {
-      printer.setPageLayout(layoutOf(*page));
-      printer.newPage();
+  for (size_t k = 0; k < pages.size(); ++k) {
+    const std::string number = std::to_string(pages[k] + 1);
+    if (k > 0) {
+      try {
+        page = report.page(pages[k]);
+      } catch (const std::exception& e) {
+        return abandon(PrintStatus::Failed, "Stránku " + number + " nelze přečíst: " + e.what());
+      }
+      if (!page) return abandon(PrintStatus::Failed, "Stránka " + number + " v sestavě není");
+      printer.setPageLayout(pageLayoutOf(*page));
+      if (!printer.newPage()) return abandon(PrintStatus::Failed, "Stránku " + number + " nelze začít tisknout");
     }
     painter.save();
     painter.scale(scale, scale);
     renderer.render(painter, *page);
     painter.restore();
+    if (progress && !progress(static_cast<int>(k) + 1)) return abandon(PrintStatus::Cancelled, {});
   }
-  painter.end();
-  return true;
+  if (!painter.end() || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+    return fail(file ? "Soubor " + target.toStdString() + " nelze zapsat" : "Tiskárna úlohu nepřijala");
+  if (file) {
+    try {
+      file->commit(false);
+    } catch (const util::FileError& e) {
+      return fail(e.what());
+    }
+  }
+  return PrintStatus::Printed;
 }
 
 }  // namespace ventor::report

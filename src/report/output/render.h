@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QRawFont>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "report/pages/prepared.h"
 
 class QPainter;
+class QPrinter;
 
 namespace ventor::report {
 
@@ -66,5 +68,16 @@ struct PrintJob {
 
 // Prints the report; false when the printer cannot be opened (the reason in error).
 bool printReport(const PreparedReport& report, const PrintJob& options, std::string* error = nullptr);
+
+enum class PrintStatus { Printed, Cancelled, Failed };
+
+// Prints pages (0-based, in the order given) on a printer set up by the caller (the print
+// dialog: printer, copies, collation, duplex, paper source, output file): every page on paper of
+// its own size, turned to landscape where it is wider than high, and drawn as vectors (text
+// stays text). progress, when given, hears the pages done after each one; false cancels the
+// job. Failed, with the reason (Czech) in error, when the job cannot be started, a page cannot
+// be begun or read, or the printer ends in an error state.
+PrintStatus printPages(QPrinter& printer, const PreparedReport& report, const std::vector<int>& pages,
+                       const std::function<bool(int done)>& progress = {}, std::string* error = nullptr);
 
 }  // namespace ventor::report
