@@ -14,9 +14,12 @@
 //    report, the thumbnails and a find through every page for a text that is not there.
 #include <QApplication>
 #include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolButton>
 
 #include <algorithm>
 #include <chrono>

@@ -81,15 +81,22 @@ void OpenPreview(TFormVentor& w, const char* package, int pages, bool thumbnails
   thePreview->onOpen = nullptr;
 }
 
+// Waits for the preview to come to a state; says so when it does not (the picture then shows
+// what there is).
+template <class F>
+void WaitPreview(F done, const char* what) {
+  if (!QTest::qWaitFor(done, 20000)) std::fprintf(stderr, "preview: %s did not happen\n", what);
+}
+
 // The preview once its report is prepared and the pages in view are drawn.
 void PreviewReady(QWidget& w) {
   auto& p = static_cast<preview::PreviewWindow&>(w);
-  QTest::qWaitFor([&] { return p.document() && !p.document()->filling(); }, 20000);
-  QTest::qWaitFor([&] {
+  WaitPreview([&] { return p.document() && !p.document()->filling(); }, "the fill's end");
+  WaitPreview([&] {
     for (int page : p.view().visiblePages())
       if (!p.view().pageShown(page)) return false;
     return true;
-  }, 20000);
+  }, "drawing the pages in view");
   QTest::qWait(300);  // the thumbnails
 }
 
@@ -181,14 +188,14 @@ const Shot kShots[] = {
      [](QWidget& w) {
        PreviewReady(w);
        auto& p = static_cast<preview::PreviewWindow&>(w);
-       QTest::qWaitFor([&] { return !p.findBar().stopButton()->isVisible(); }, 10000);
+       WaitPreview([&] { return !p.findBar().stopButton()->isVisible(); }, "the find's end");
        PreviewReady(w);
      },
      {}, "ventor::preview::PreviewWindow"},
     {"print-dialog", {},
      [](TFormVentor& w) {
        OpenPreview(w, "faktura.brex", 2, false, [](preview::PreviewWindow& p) {
-         QTest::qWaitFor([&] { return p.printAction->isEnabled(); }, 20000);
+         WaitPreview([&] { return p.printAction->isEnabled(); }, "printing enabled");
          p.print();
          p.close();
        });
@@ -197,7 +204,7 @@ const Shot kShots[] = {
     {"export-pdf-dialog", {},
      [](TFormVentor& w) {
        OpenPreview(w, "faktura.brex", 2, false, [](preview::PreviewWindow& p) {
-         QTest::qWaitFor([&] { return p.printAction->isEnabled(); }, 20000);
+         WaitPreview([&] { return p.printAction->isEnabled(); }, "printing enabled");
          p.exportTo(package::ExportFormat::Pdf);
          p.close();
        });
@@ -206,7 +213,7 @@ const Shot kShots[] = {
     {"export-csv-dialog", {},
      [](TFormVentor& w) {
        OpenPreview(w, "faktura.brex", 2, false, [](preview::PreviewWindow& p) {
-         QTest::qWaitFor([&] { return p.printAction->isEnabled(); }, 20000);
+         WaitPreview([&] { return p.printAction->isEnabled(); }, "printing enabled");
          p.exportTo(package::ExportFormat::Csv);
          p.close();
        });
@@ -215,7 +222,7 @@ const Shot kShots[] = {
     {"page-setup-dialog", {},
      [](TFormVentor& w) {
        OpenPreview(w, "faktura.brex", 2, false, [](preview::PreviewWindow& p) {
-         QTest::qWaitFor([&] { return p.pageSetupAction->isEnabled(); }, 20000);
+         WaitPreview([&] { return p.pageSetupAction->isEnabled(); }, "page setup enabled");
          p.pageSetup();
          p.close();
        });
