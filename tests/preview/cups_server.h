@@ -5,6 +5,7 @@
 // tests that need it are skipped with the reason.
 #pragma once
 
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -67,11 +68,16 @@ class CupsServer {
               (dir_ + "/cups-files.conf").c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    // The client tools read the variable; this process may have asked CUPS before, and the
+    // library keeps the server it found then.
     ::setenv("CUPS_SERVER", (dir_ + "/run/cups.sock").c_str(), 1);
+    cupsSetServer((dir_ + "/run/cups.sock").c_str());
     for (int i = 0; i < 100 && !std::filesystem::exists(dir_ + "/run/cups.sock"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The job reaches cups-pdf as PostScript; made by pdftocairo, its text survives Ghostscript
+    // (Ghostscript's own conversion leaves glyphs without their letters).
     if (Shell("lpadmin -p " + queue_ + " -E -v cups-pdf:/" + queue_ +
-              " -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd") != 0) {
+              " -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd -o pdftops-renderer-default=pdftocairo") != 0) {
       why_ = "lpadmin could not add the cups-pdf queue";
       return;
     }

@@ -43,12 +43,13 @@ std::string PdfInfo(const std::string& file, const std::string& key) {
   return info.substr(b, info.find('\n', b) - b);
 }
 
-// The pages carry text in embedded fonts, not pictures of it. (cups-pdf writes the job again
-// through Ghostscript, which drops the fonts' Unicode maps: what the pages say is read in the
-// tests that print into a file, which go through the same drawing.)
-bool HasText(const std::string& file) {
-  const std::string fonts = Output("pdffonts '" + file + "'");
-  return fonts.find(" yes ") != std::string::npos && !Output("pdftotext '" + file + "' -").empty();
+// The text of a PDF that came out of cups-pdf, which writes the job again through
+// Ghostscript: letters outside ASCII lose their Unicode there, the rest reads back as printed.
+// (What the pages say with diacritics is read in the tests that print into a file, which go
+// through the same drawing.)
+std::string PrintedText(const std::string& file) {
+  EXPECT_NE(Output("pdffonts '" + file + "'").find(" yes "), std::string::npos) << "no embedded font in " << file;
+  return Output("pdftotext '" + file + "' -");
 }
 
 struct RangeCase {
@@ -169,7 +170,10 @@ TEST_F(Printing, OnACupsQueueThePagesChosenArriveAsText) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(PdfInfo(files[0], "Pages"), "2");
   EXPECT_NE(PdfInfo(files[0], "Page size").find("(A4)"), std::string::npos) << PdfInfo(files[0], "Page size");
-  EXPECT_TRUE(HasText(files[0]));
+  const std::string text = PrintedText(files[0]);
+  EXPECT_NE(text.find("Strana 1 z 10"), std::string::npos) << text;
+  EXPECT_NE(text.find("Strana 3 z 10"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Strana 2 z 10"), std::string::npos) << text;
 }
 
 TEST_F(Printing, ThroughThePrintDialogWithAPageRange) {
@@ -211,7 +215,10 @@ TEST_F(Printing, ThroughThePrintDialogWithAPageRange) {
   const std::vector<std::string> files = Cups().WaitPrinted(1);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(PdfInfo(files[0], "Pages"), "2");
-  EXPECT_TRUE(HasText(files[0]));
+  const std::string text = PrintedText(files[0]);
+  EXPECT_NE(text.find("Strana 2 z 10"), std::string::npos) << text;
+  EXPECT_NE(text.find("Strana 3 z 10"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Strana 1 z 10"), std::string::npos) << text;
 }
 
 TEST_F(Printing, ARefusingQueueOrAVanishedPrinterIsSaidAndNothingPrints) {
