@@ -76,8 +76,9 @@ int RunVentor(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/ventor.svg")));
   preview::TranslateQtDialogs();
   // Unattended runs (scripts, tests, benchmarks) keep the console's presenters: a box then
-  // goes to standard error and waits for nobody.
-  if (qgetenv("VENTOR_MESSAGES") != "console") resources::InstallWindowPresenters();
+  // goes to standard error and waits for nobody; so does a preview.
+  const bool unattended = qgetenv("VENTOR_MESSAGES") == "console";
+  if (!unattended) resources::InstallWindowPresenters();
 
   // Before anything else: one instance per user and program folder.
   const std::string programDir = package::ResolveProgramDir(arguments.home);
@@ -93,7 +94,10 @@ int RunVentor(int argc, char** argv) {
   package::TdmFFdatabase database;
   package::TdmFR fr;
   package::TdmFF pool{database};
-  preview::WindowPreviewPresenter preview;
+  preview::WindowPreviewPresenter previewWindow;
+  package::HeadlessPreviewPresenter headlessPreview;
+  package::PreviewPresenter& preview =
+      unattended ? static_cast<package::PreviewPresenter&>(headlessPreview) : previewWindow;
   StartContext context;
   context.layout = package::FolderLayoutFor(programDir);
   context.arguments = arguments.all;
@@ -103,7 +107,7 @@ int RunVentor(int argc, char** argv) {
   context.fr = &fr;
   context.preview = &preview;
   TFormVentor form(context);
-  preview.setParentWindow(&form);
+  previewWindow.setParentWindow(&form);
   TFormAbout about(&form);
   TFormSetVentor settings(&form);
   form.SetDialogs(&about, &settings);
