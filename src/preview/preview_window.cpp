@@ -328,7 +328,10 @@ void PreviewWindow::attach(std::unique_ptr<PreviewDocument> document) {
   });
   connect(search_.get(), &TextSearch::notFound, this, [this] {
     searchEnded();
-    findBar_->setStatus(QStringLiteral("Text „%1“ v sestavě není.").arg(findBar_->term()), true);
+    // While the fill goes on, the search went through the pages prepared when it started.
+    const QString where = document_ && document_->filling() ? QStringLiteral("na dosud připravených stranách")
+                                                            : QStringLiteral("v sestavě");
+    findBar_->setStatus(QStringLiteral("Text „%1“ %2 není.").arg(findBar_->term(), where), true);
   });
   connect(search_.get(), &TextSearch::failed, this, [this](int page, const QString& error) {
     searchEnded();

@@ -33,9 +33,21 @@ void TextSearch::stop() {
 
 void TextSearch::start(const QString& term, Qt::CaseSensitivity cs, Place from, bool backward, int pageCount) {
   stop();
-  if (term.isEmpty() || pageCount <= 0) return;
+  if (term.isEmpty()) return;
   running_ = true;
   const unsigned search = search_;
+  if (pageCount <= 0) {
+    // No page yet (the fill has not finished the first one): nothing to find on.
+    QMetaObject::invokeMethod(
+        this,
+        [this, search] {
+          if (search != search_) return;
+          running_ = false;
+          emit notFound();
+        },
+        Qt::QueuedConnection);
+    return;
+  }
   from.page = std::clamp(from.page, 0, pageCount - 1);
   // Results are handed to the window's thread, where a result of a search stopped meanwhile
   // is dropped.

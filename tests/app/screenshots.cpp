@@ -180,6 +180,7 @@ const Shot kShots[] = {
     {"preview-find", {},
      [](TFormVentor& w) {
        OpenPreview(w, "faktura.brex", 1, false, [](preview::PreviewWindow& p) {
+         WaitPreview([&] { return p.document() && !p.document()->filling(); }, "the fill's end");
          p.findBar().open();
          p.findBar().edit()->setText(QStringLiteral("celkem"));
          p.findNext();
@@ -335,6 +336,8 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
       taken = Save(*modal, file);
       QTest::keyClick(modal, Qt::Key_Escape);
+      // The preview's Esc closes its find bar first.
+      if (auto* p = qobject_cast<preview::PreviewWindow*>(modal); p && p->isVisible()) p->close();
     };
     QTimer::singleShot(0, poll);
     shot.open(*window);

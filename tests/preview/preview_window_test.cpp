@@ -93,6 +93,27 @@ TEST_F(PreviewWindowTest, TheFirstPageShowsBeforeTheFillHasEndedAndThePageCountF
   EXPECT_TRUE(checked);
 }
 
+TEST_F(PreviewWindowTest, AFindWhileTheFillRunsSearchesThePagesPreparedSoFar) {
+  UseTemplate(ListTemplate());
+  report::MemoryDataProvider rows;
+  AddListRows(rows, 400, 390);
+  GatedData data(rows, 5);  // before the first page is complete
+  ShowInPreview(data, [&](PreviewWindow& w) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return data.waiting(); }, 10000));
+    ASSERT_EQ(w.view().pageCount(), 0);
+    w.findBar().open();
+    w.findBar().edit()->setText(QStringLiteral("žluťoučký"));
+    w.findNext();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.findBar().stopButton()->isVisible(); }, 10000));
+    EXPECT_EQ(w.findBar().status()->text(), QStringLiteral("Text „žluťoučký“ na dosud připravených stranách není."));
+    data.open();
+    ASSERT_TRUE(WaitFilled(w));
+    w.findNext();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.view().currentPage() == 389 / 40; }, 10000));
+    EXPECT_EQ(w.findBar().status()->text(), QStringLiteral("Nalezeno na straně %1.").arg(389 / 40 + 1));
+  });
+}
+
 TEST_F(PreviewWindowTest, ClosingTheWindowStopsTheFill) {
   UseTemplate(ListTemplate());
   report::MemoryDataProvider rows;
