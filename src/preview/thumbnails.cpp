@@ -124,7 +124,9 @@ void ThumbnailList::paintEvent(QPaintEvent* event) {
   // The thumbnails in view that are not drawn yet, top to bottom.
   std::vector<PageDrawer::Request> wanted;
   int last = -1;
-  const int x = viewport()->width() / 2;
+  if (model_.rowCount() == 0) return;
+  // Down the column of the thumbnails, which a wide list does not centre.
+  const int x = visualRect(model_.index(0)).center().x();
   for (int y = 0; y < viewport()->height(); y += 8) {
     const int row = indexAt(QPoint(x, y)).row();
     if (row <= last) continue;

@@ -12,8 +12,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
@@ -42,6 +44,7 @@
 #include "preview/preview_document.h"
 #include "preview/preview_presenter.h"
 #include "preview/preview_window.h"
+#include "preview/thumbnails.h"
 #include "resources/E_Message.h"
 #include "resources/Form_MemoRead.h"
 #include "resources/Form_Menu.h"
@@ -97,7 +100,8 @@ void PreviewReady(QWidget& w) {
       if (!p.view().pageShown(page)) return false;
     return true;
   }, "drawing the pages in view");
-  QTest::qWait(300);  // the thumbnails
+  if (p.thumbnailDock().isVisible())
+    WaitPreview([&] { return p.thumbnails().thumbnails().drawn(0); }, "the first thumbnail");
 }
 
 void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
@@ -173,23 +177,31 @@ const Shot kShots[] = {
      "ventor::preview::PreviewWindow"},
     {"preview-page-width", {}, [](TFormVentor& w) { OpenPreview(w, "faktura.brex", 1, false); }, PreviewReady, {},
      "ventor::preview::PreviewWindow"},
-    {"preview-many-pages", {}, [](TFormVentor& w) { OpenPreview(w, "cenik.brex", 0, false); }, PreviewReady, {},
+    {"preview-many-pages", {}, [](TFormVentor& w) { OpenPreview(w, "faktura.brex", 0, false); }, PreviewReady, {},
      "ventor::preview::PreviewWindow"},
-    {"preview-thumbnails", {}, [](TFormVentor& w) { OpenPreview(w, "cenik.brex", 2, true); }, PreviewReady, {},
+    {"preview-thumbnails", {}, [](TFormVentor& w) { OpenPreview(w, "faktura.brex", 2, true); }, PreviewReady, {},
      "ventor::preview::PreviewWindow"},
     {"preview-find", {},
      [](TFormVentor& w) {
        OpenPreview(w, "faktura.brex", 1, false, [](preview::PreviewWindow& p) {
-         WaitPreview([&] { return p.document() && !p.document()->filling(); }, "the fill's end");
-         p.findBar().open();
-         p.findBar().edit()->setText(QStringLiteral("celkem"));
-         p.findNext();
+         // Once the whole report is there (the picture waits for the match meanwhile).
+         auto find = [&p] {
+           p.findBar().open();
+           p.findBar().edit()->setText(QStringLiteral("celkem"));
+           p.findNext();
+         };
+         if (p.document() && p.document()->filling())
+           QObject::connect(p.document(), &preview::PreviewDocument::fillEnded, &p, find);
+         else
+           find();
        });
      },
      [](QWidget& w) {
-       PreviewReady(w);
        auto& p = static_cast<preview::PreviewWindow&>(w);
-       WaitPreview([&] { return !p.findBar().stopButton()->isVisible(); }, "the find's end");
+       WaitPreview([&] {
+         return p.findBar().isVisible() && !p.findBar().stopButton()->isVisible() &&
+                p.findBar().status()->text().startsWith(QStringLiteral("Nalezeno"));
+       }, "the find's match");
        PreviewReady(w);
      },
      {}, "ventor::preview::PreviewWindow"},

@@ -263,6 +263,11 @@ TEST_F(PreviewWindowTest, NavigationByKeysThePageBoxThumbnailsAndTheOutline) {
     QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.visualRect(seventh).center());
     EXPECT_EQ(v.currentPage(), 6);
     EXPECT_EQ(t.currentIndex().row(), 6);
+    // Widened, the list keeps its thumbnails at the left and still draws those in view.
+    w.resizeDocks({&w.thumbnailDock()}, {500}, Qt::Horizontal);
+    t.scrollToBottom();
+    const int lastPage = v.pageCount() - 1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.thumbnails().drawn(lastPage); }, 10000));
 
     // The outline: an entry every hundred lines, each on the page of its line.
     QTreeWidget& o = w.outline();
