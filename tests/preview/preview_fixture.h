@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,17 @@
 #include "util/U_Registry.h"
 
 namespace ventor::test {
+
+// What a command (a tool reading a PDF back) writes, its errors included.
+inline std::string Output(const std::string& cmd) {
+  std::string out;
+  FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (p) ::pclose(p);
+  return out;
+}
 
 // A list report over the dataset P (fields N, Text): a page header with the report's name and
 // "Strana [Page#] z [TotalPages#]", one line per row, 40 lines a page, an outline entry

@@ -50,16 +50,6 @@ void WhenDialog(std::function<void(QDialog*)> act) {
   });
 }
 
-std::string Output(const std::string& cmd) {
-  std::string out;
-  FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (p) ::pclose(p);
-  return out;
-}
-
 class PreviewWindowTest : public PreviewFixture {};
 
 TEST_F(PreviewWindowTest, TheFirstPageShowsBeforeTheFillHasEndedAndThePageCountFollows) {

@@ -24,16 +24,6 @@ namespace {
 using preview::PreviewWindow;
 using report::PrintStatus;
 
-std::string Output(const std::string& cmd) {
-  std::string out;
-  FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (p) ::pclose(p);
-  return out;
-}
-
 std::string PdfInfo(const std::string& file, const std::string& key) {
   const std::string info = Output("pdfinfo '" + file + "'");
   const size_t at = info.find(key + ":");
