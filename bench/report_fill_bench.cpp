@@ -17,10 +17,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "invoice_data.h"
-#include "report/data/memory_dataset.h"
+#include "invoice_report.h"
 #include "report/fill/fill.h"
-#include "report/fr3/fr3.h"
 #include "report/output/pdf.h"
 
 namespace {
@@ -40,25 +38,6 @@ class CountingSink : public PageSink {
   int64_t pages = 0, texts = 0;
 };
 
-struct Invoices {
-  MemoryDataProvider data;
-  Template tmpl;
-};
-
-std::unique_ptr<Invoices> makeInvoices(int headers, int items) {
-  auto inv = std::make_unique<Invoices>();
-  const ventor::bench::InvoiceData d = ventor::bench::GenerateInvoices(headers, items);
-  MemoryDataSet& h = inv->data.add("HLAVICKA", {{"ID", FieldKind::Integer}, {"Cislo", FieldKind::String},
-                                                {"Datum", FieldKind::Date}, {"Odberatel", FieldKind::String}});
-  MemoryDataSet& i = inv->data.add("POLOZKY", {{"IDH", FieldKind::Integer}, {"Text", FieldKind::String},
-                                               {"Mnozstvi", FieldKind::Float}, {"Cena", FieldKind::Currency}});
-  for (const auto& row : d.headers) h.addRow(row);
-  for (const auto& row : d.items) i.addRow(row);
-  i.setMaster(&h, {"ID"}, {"IDH"});
-  inv->tmpl = readTemplate(ventor::bench::kInvoiceTemplate);
-  return inv;
-}
-
 // CPU seconds of the whole process (the PDF writer's threads too).
 double processSeconds() {
   rusage ru{};
@@ -74,7 +53,7 @@ double peakMegabytes() {
 }
 
 void BM_FillInvoices(benchmark::State& state) {
-  auto inv = makeInvoices(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  auto inv = ventor::bench::MakeInvoiceReport(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   CountingSink sink;
   FillOptions options;
   options.runDateTime = 45500LL * 86400000LL;
@@ -109,14 +88,14 @@ constexpr const char* kItemScript =
     "  Radku := 0;\r\n"
     "end.";
 
-void addItemScript(Invoices& inv) {
+void addItemScript(ventor::bench::InvoiceReport& inv) {
   inv.tmpl.scriptText = kItemScript;
   for (Band& b : inv.tmpl.pages[0].bands)
     if (b.name == "DetailData1") b.events.push_back({"OnBeforePrint", "DetailData1OnBeforePrint"});
 }
 
 void BM_FillInvoicesScripted(benchmark::State& state) {
-  auto inv = makeInvoices(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  auto inv = ventor::bench::MakeInvoiceReport(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   addItemScript(*inv);
   CountingSink sink;
   FillOptions options;
@@ -135,7 +114,7 @@ BENCHMARK(BM_FillInvoicesScripted)->Args({100, 10})->Args({1000, 10})->Args({500
 // Fill and PDF together, as a conversion runs them (the data already in memory); the third
 // argument 1 adds the item handler of BM_FillInvoicesScripted.
 void BM_FillInvoicesToPdf(benchmark::State& state) {
-  auto inv = makeInvoices(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  auto inv = ventor::bench::MakeInvoiceReport(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (state.range(2)) addItemScript(*inv);
   const std::string path = (std::filesystem::temp_directory_path() / "ventor_fill_bench.pdf").string();
   FillOptions options;

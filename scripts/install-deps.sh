@@ -9,7 +9,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libxcb1-dev libqt6svg6
+  qt6-base-dev libxcb1-dev libqt6svg6 qt6-translations-l10n
+  libcups2-dev cups-daemon cups-client printer-driver-cups-pdf
   libsqlite3-dev
   libqpdf-dev qpdf
   qt6-multimedia-dev libqt6multimedia6

@@ -18,6 +18,7 @@
 #include "package/folders.h"
 #include "package/globals.h"
 #include "platform/locale.h"
+#include "preview/preview_presenter.h"
 #include "resources/message_windows.h"
 #include "resources/presenter.h"
 #include "util/U_Win.h"
@@ -72,9 +73,11 @@ int RunVentor(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Ventor"));
   QApplication::setDesktopFileName(QStringLiteral("ventor"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/ventor.svg")));
+  preview::TranslateQtDialogs();
   // Unattended runs (scripts, tests, benchmarks) keep the console's presenters: a box then
-  // goes to standard error and waits for nobody.
-  if (qgetenv("VENTOR_MESSAGES") != "console") resources::InstallWindowPresenters();
+  // goes to standard error and waits for nobody; so does a preview.
+  const bool unattended = qgetenv("VENTOR_MESSAGES") == "console";
+  if (!unattended) resources::InstallWindowPresenters();
 
   // Before anything else: one instance per user and program folder.
   const std::string programDir = package::ResolveProgramDir(arguments.home);
@@ -90,8 +93,10 @@ int RunVentor(int argc, char** argv) {
   package::TdmFFdatabase database;
   package::TdmFR fr;
   package::TdmFF pool{database};
-  // The preview window replaces this when it is built; until then a load of type 1 only notes it.
-  package::HeadlessPreviewPresenter preview;
+  preview::WindowPreviewPresenter previewWindow;
+  package::HeadlessPreviewPresenter headlessPreview;
+  package::PreviewPresenter& preview =
+      unattended ? static_cast<package::PreviewPresenter&>(headlessPreview) : previewWindow;
   StartContext context;
   context.layout = package::FolderLayoutFor(programDir);
   context.arguments = arguments.all;
@@ -101,6 +106,7 @@ int RunVentor(int argc, char** argv) {
   context.fr = &fr;
   context.preview = &preview;
   TFormVentor form(context);
+  previewWindow.setParentWindow(&form);
   TFormAbout about(&form);
   TFormSetVentor settings(&form);
   form.SetDialogs(&about, &settings);

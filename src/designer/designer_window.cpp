@@ -567,12 +567,8 @@ void DesignerWindow::showProblems() {
 }
 
 void DesignerWindow::preview() {
-  std::string error;
   const std::string folder = doc_->path().empty() ? std::string() : QFileInfo(qs(doc_->path())).absolutePath().toStdString() + "/";
-  if (!showPreview(this, doc_->tmpl(), options_.data.provider, folder, previewWarnings_, error)) {
-    QMessageBox::warning(this, QStringLiteral("Náhled"), qs(error));
-    return;
-  }
+  showPreview(this, doc_->tmpl(), options_.data.provider, folder, previewWarnings_);
   showProblems();
 }
 

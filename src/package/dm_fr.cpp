@@ -20,6 +20,7 @@ const std::string kSection = "Program";
 }  // namespace
 
 void HeadlessPreviewPresenter::ShowModal(TdmFR& fr) {
+  fr.FillPreview();
   ++requests_;
   lastPlace_ = fr.MainReportPreview();
 }
@@ -115,8 +116,15 @@ void TdmFR::ShowPreview(report::DataSetProvider& data, const report::FillOptions
                         PreviewPresenter& presenter) {
   ApplyPreviewSettings();
   ReadPreviewPlace();
-  PrepareReport(data, options);
-  if (!cancelled_) presenter.ShowModal(*this);
+  prepared_ = std::make_unique<report::PreparedReport>();
+  warnings_.clear();
+  cancelled_ = false;
+  previewFill_ = PendingFill{&data, options};
+  struct Done {
+    std::optional<PendingFill>& fill;
+    ~Done() { fill.reset(); }
+  } done{previewFill_};
+  presenter.ShowModal(*this);
   WritePreviewPlace();
 }
 
@@ -127,6 +135,51 @@ void TdmFR::ShowUserPreview(report::DataSetProvider& data, const report::FillOpt
   frxPDFExport1.ownerPassword.clear();
   frxPDFExport1.userPassword.clear();
   ShowPreview(data, options, presenter);
+}
+
+report::FillResult TdmFR::FillPreview(const std::function<bool(int)>& progress, report::PageSink* observer) {
+  if (!previewFill_ || !prepared_) return {};
+  report::FillOptions options = previewFill_->options;
+  if (progress) {
+    options.progress = [own = std::move(options.progress), &progress](int pages) {
+      return (!own || own(pages)) && progress(pages);
+    };
+  }
+  report::TeeSink both({prepared_.get(), observer});
+  report::PageSink& sink = observer ? static_cast<report::PageSink&>(both) : *prepared_;
+  report::FillResult result = report::fillReport(template_, *previewFill_->data, options, sink);
+  warnings_ = result.warnings;
+  cancelled_ = result.cancelled;
+  return result;
+}
+
+void TdmFR::ApplyPageSetup(const PageSetup& setup) {
+  for (report::ReportPage& page : template_.pages) {
+    page.paperWidth = setup.widthMm;
+    page.paperHeight = setup.heightMm;
+    page.paperSize = setup.paperSize;
+    page.orientation = setup.orientation;
+    page.leftMargin = setup.leftMm;
+    page.rightMargin = setup.rightMm;
+    page.topMargin = setup.topMm;
+    page.bottomMargin = setup.bottomMm;
+  }
+  if (previewFill_) prepared_ = std::make_unique<report::PreparedReport>();
+}
+
+TdmFR::PageSetup TdmFR::CurrentPageSetup() const {
+  PageSetup s;
+  if (template_.pages.empty()) return s;
+  const report::ReportPage& p = template_.pages.front();
+  s.widthMm = p.paperWidth;
+  s.heightMm = p.paperHeight;
+  s.paperSize = p.paperSize;
+  s.orientation = p.orientation;
+  s.leftMm = p.leftMargin;
+  s.rightMm = p.rightMargin;
+  s.topMm = p.topMargin;
+  s.bottomMm = p.bottomMargin;
+  return s;
 }
 
 report::PdfOptions TdmFR::PdfOptions() const {

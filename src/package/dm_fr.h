@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,14 +130,17 @@ struct DesignerSettings {
 
 // The preview window. ShowModal returns when the user has closed it; a window asks the module
 // for its place when it opens (MainReportPreview) and tells it where it was when it closes
-// (MainReportClosePreview).
+// (MainReportClosePreview). The report is prepared while the preview is shown: the presenter
+// runs TdmFR::FillPreview, so that a window can show the first pages before the last ones are
+// laid out.
 class PreviewPresenter {
  public:
   virtual ~PreviewPresenter() = default;
   virtual void ShowModal(TdmFR& fr) = 0;
 };
 
-// A preview without a screen: it notes that a preview was asked for, and closes at once.
+// A preview without a screen: it prepares the report, notes that a preview was asked for, and
+// closes at once.
 class HeadlessPreviewPresenter : public PreviewPresenter {
  public:
   void ShowModal(TdmFR& fr) override;
@@ -170,6 +174,8 @@ class TdmFR {
   // keeps its template and the result is false. A file that is no template throws
   // report::TemplateError.
   bool LoadFromFile(const std::string& path);
+  // The template to fill from now on, as a designer holds it (not yet saved, maybe).
+  void SetTemplate(report::Template t) { template_ = std::move(t); }
   // The report prepared last; nothing before the first preparation.
   report::PreparedReport* Prepared() const { return prepared_.get(); }
   // What the last preparation says the user should know (unsupported objects, scripts not
@@ -185,12 +191,32 @@ class TdmFR {
   // the pages of a conversion), so a long report costs no more memory than its PDF writer.
   // The file appears only when complete; a cancelled preparation leaves none.
   void PrepareToPdf(report::DataSetProvider& data, const report::FillOptions& options, const std::string& path);
-  // The preview: ApplyPreviewSettings, ReadPreviewPlace, prepare, show the prepared report
-  // modally, WritePreviewPlace.
+  // The preview: ApplyPreviewSettings, ReadPreviewPlace, show the report modally while the
+  // presenter prepares it (FillPreview), WritePreviewPlace.
   void ShowPreview(report::DataSetProvider& data, const report::FillOptions& options, PreviewPresenter& presenter);
   // The preview a user asked for: an export started in it asks for its file and never takes
   // the passwords of a conversion before it; then ShowPreview.
   void ShowUserPreview(report::DataSetProvider& data, const report::FillOptions& options, PreviewPresenter& presenter);
+  // While a preview is shown (inside the presenter's ShowModal): fills the report being
+  // previewed into Prepared(), which holds it, empty, from the moment the preview opens; its
+  // pages can be read while the fill goes on. progress is called as FillOptions::progress is
+  // (false stops the fill); observer, when given, sees every page as it comes. It may run on a
+  // thread of the presenter's, which then touches neither the datasets nor this module until
+  // it returns. Outside a preview it does nothing.
+  report::FillResult FillPreview(const std::function<bool(int pages)>& progress = {},
+                                 report::PageSink* observer = nullptr);
+  // While a preview is shown and no fill runs: the report's pages take the paper of setup (the
+  // preview's page setup), and Prepared() becomes a new, empty report for FillPreview to fill
+  // again. The template keeps the change until the next one is loaded.
+  struct PageSetup {
+    double widthMm = 210, heightMm = 297;  // in the orientation's direction
+    int paperSize = 9;                     // Windows DMPAPER_* code, 256 = custom
+    report::Orientation orientation = report::Orientation::Portrait;
+    double leftMm = 10, rightMm = 10, topMm = 10, bottomMm = 10;
+  };
+  void ApplyPageSetup(const PageSetup& setup);
+  // The paper of the template's first page (A4 portrait when it has none).
+  PageSetup CurrentPageSetup() const;
 
   // Exports the prepared report through the filter of the format, with that filter's
   // settings; the file appears under its name only when complete. Throws on failure.
@@ -232,6 +258,12 @@ class TdmFR {
  private:
   report::Template template_;
   std::unique_ptr<report::PreparedReport> prepared_;
+  // The data and options of the preview being shown.
+  struct PendingFill {
+    report::DataSetProvider* data;
+    report::FillOptions options;
+  };
+  std::optional<PendingFill> previewFill_;
   std::vector<std::string> warnings_;
   bool cancelled_ = false;
   int keptProsel_ = 0;

@@ -12,8 +12,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QPainter>
 #include <QProcess>
@@ -31,18 +34,24 @@
 #include "app/Form_SetVentor.h"
 #include "app/app_main.h"
 #include "app/hlavni.h"
+#include "authoring/U_Web.h"
 #include "designer/designer_window.h"
 #include "designer/expression_editor.h"
 #include "designer/format_editor.h"
 #include "package/dm_FF.h"
-#include "authoring/U_Web.h"
 #include "package/dm_FF_database.h"
 #include "package/dm_fr.h"
 #include "package/folders.h"
 #include "package/globals.h"
+#include "package/loader.h"
 #include "platform/locale.h"
 #include "platform/single_instance.h"
 #include "platform/tool_channel.h"
+#include "preview/find_bar.h"
+#include "preview/preview_document.h"
+#include "preview/preview_presenter.h"
+#include "preview/preview_window.h"
+#include "preview/thumbnails.h"
 #include "resources/E_Message.h"
 #include "resources/Form_MemoRead.h"
 #include "resources/Form_Menu.h"
@@ -62,7 +71,45 @@ struct Shot {
   std::function<void(TFormVentor&)> open;       // nothing: the main window itself
   std::function<void(QWidget&)> prepare = {};   // on the window before the picture
   std::function<void(TFormVentor&)> before = {};  // on the main window once it is up
+  const char* windowClass = nullptr;            // the modal window pictured, when not the first dialog
 };
+
+// The preview of the run: its window opens modally over the main window.
+preview::WindowPreviewPresenter* thePreview = nullptr;
+
+// Opens a demo package in the preview with the page view of the preview settings (0 many
+// pages, 1 page width, 2 whole page); inWindow, when given, runs in the open preview.
+void OpenPreview(TFormVentor& w, const char* package, int pages, bool thumbnails,
+                 std::function<void(preview::PreviewWindow&)> inWindow = {}) {
+  package::Globals().PagesChoice = pages;
+  package::Globals().PreviewThumbnails = thumbnails;
+  thePreview->onOpen = [inWindow](preview::PreviewWindow& p) {
+    p.resize(1100, 760);
+    if (inWindow) QTimer::singleShot(0, &p, [&p, inWindow] { inWindow(p); });
+  };
+  package::LoadPackage(*w.Loader(), package::Globals().packageDir, package, package::kLoadPreview);
+  thePreview->onOpen = nullptr;
+}
+
+// Waits for the preview to come to a state; says so when it does not (the picture then shows
+// what there is).
+template <class F>
+void WaitPreview(F done, const char* what) {
+  if (!QTest::qWaitFor(done, 20000)) std::fprintf(stderr, "preview: %s did not happen\n", what);
+}
+
+// The preview once its report is prepared and the pages in view are drawn.
+void PreviewReady(QWidget& w) {
+  auto& p = static_cast<preview::PreviewWindow&>(w);
+  WaitPreview([&] { return p.document() && !p.document()->filling(); }, "the fill's end");
+  WaitPreview([&] {
+    for (int page : p.view().visiblePages())
+      if (!p.view().pageShown(page)) return false;
+    return true;
+  }, "drawing the pages in view");
+  if (p.thumbnailDock().isVisible())
+    WaitPreview([&] { return p.thumbnails().thumbnails().drawn(0); }, "the first thumbnail");
+}
 
 void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
@@ -214,6 +261,74 @@ const Shot kShots[] = {
     {"author-catalogue-menu", {"/MOJE"}, [](TFormVentor& w) { w.mmOpenfr3Click(); }},
     {"author-definition-editor", {"/MOJE"}, [](TFormVentor& w) { w.mmEditClick(); }, {}, OpenAuthorCatalogue},
     {"author-designer", {"/MOJE"}, [](TFormVentor& w) { w.sbDesignClick(); }, {}, OpenAuthorCatalogue},
+    {"preview-whole-page", {}, [](TFormVentor& w) { OpenPreview(w, "cenik.brex", 2, false); }, PreviewReady, {},
+     "ventor::preview::PreviewWindow"},
+    {"preview-page-width", {}, [](TFormVentor& w) { OpenPreview(w, "faktura.brex", 1, false); }, PreviewReady, {},
+     "ventor::preview::PreviewWindow"},
+    {"preview-many-pages", {}, [](TFormVentor& w) { OpenPreview(w, "faktura.brex", 0, false); }, PreviewReady, {},
+     "ventor::preview::PreviewWindow"},
+    {"preview-thumbnails", {}, [](TFormVentor& w) { OpenPreview(w, "faktura.brex", 2, true); }, PreviewReady, {},
+     "ventor::preview::PreviewWindow"},
+    {"preview-find", {},
+     [](TFormVentor& w) {
+       OpenPreview(w, "faktura.brex", 1, false, [](preview::PreviewWindow& p) {
+         // Once the whole report is there (the picture waits for the match meanwhile).
+         auto find = [&p] {
+           p.findBar().open();
+           p.findBar().edit()->setText(QStringLiteral("celkem"));
+           p.findNext();
+         };
+         if (p.document() && p.document()->filling())
+           QObject::connect(p.document(), &preview::PreviewDocument::fillEnded, &p, find);
+         else
+           find();
+       });
+     },
+     [](QWidget& w) {
+       auto& p = static_cast<preview::PreviewWindow&>(w);
+       WaitPreview([&] {
+         return p.findBar().isVisible() && !p.findBar().stopButton()->isVisible() &&
+                p.findBar().status()->text().startsWith(QStringLiteral("Nalezeno"));
+       }, "the find's match");
+       PreviewReady(w);
+     },
+     {}, "ventor::preview::PreviewWindow"},
+    {"print-dialog", {},
+     [](TFormVentor& w) {
+       OpenPreview(w, "faktura.brex", 2, false, [](preview::PreviewWindow& p) {
+         WaitPreview([&] { return p.printAction->isEnabled(); }, "printing enabled");
+         p.print();
+         p.close();
+       });
+     },
+     {}, {}, "QPrintDialog"},
+    {"export-pdf-dialog", {},
+     [](TFormVentor& w) {
+       OpenPreview(w, "faktura.brex", 2, false, [](preview::PreviewWindow& p) {
+         WaitPreview([&] { return p.printAction->isEnabled(); }, "printing enabled");
+         p.exportTo(package::ExportFormat::Pdf);
+         p.close();
+       });
+     },
+     {}, {}, "ventor::preview::ExportDialog"},
+    {"export-csv-dialog", {},
+     [](TFormVentor& w) {
+       OpenPreview(w, "faktura.brex", 2, false, [](preview::PreviewWindow& p) {
+         WaitPreview([&] { return p.printAction->isEnabled(); }, "printing enabled");
+         p.exportTo(package::ExportFormat::Csv);
+         p.close();
+       });
+     },
+     {}, {}, "ventor::preview::ExportDialog"},
+    {"page-setup-dialog", {},
+     [](TFormVentor& w) {
+       OpenPreview(w, "faktura.brex", 2, false, [](preview::PreviewWindow& p) {
+         WaitPreview([&] { return p.pageSetupAction->isEnabled(); }, "page setup enabled");
+         p.pageSetup();
+         p.close();
+       });
+     },
+     {}, {}, "ventor::preview::PageSetupDialog"},
     {"menu", {},
      [](TFormVentor&) {
        const resources::MenuSection m =
@@ -303,6 +418,7 @@ int main(int argc, char** argv) {
   QDir().mkpath(out);
   platform::PublishLocale(platform::InitLocale("cs_CZ"));
   resources::InstallWindowPresenters();
+  preview::TranslateQtDialogs();
 
   int failed = 0;
   for (const Shot& shot : kShots) {
@@ -310,15 +426,17 @@ int main(int argc, char** argv) {
     package::TdmFFdatabase database;
     package::TdmFF pool{database};
     package::TdmFR fr;
-    package::HeadlessPreviewPresenter preview;
+    preview::WindowPreviewPresenter presenter;
+    thePreview = &presenter;
     app::StartContext context;
     context.layout = package::FolderLayoutFor(package::ResolveProgramDir(home.toStdString()));
     context.arguments = shot.arguments;
     context.database = &database;
     context.pool = &pool;
     context.fr = &fr;
-    context.preview = &preview;
+    context.preview = &presenter;
     auto window = std::make_unique<TFormVentor>(context);
+    presenter.setParentWindow(window.get());
     app::TFormAbout about(window.get());
     app::TFormSetVentor settings(window.get());
     window->SetDialogs(&about, &settings);
@@ -337,7 +455,9 @@ int main(int argc, char** argv) {
       // A dialog is pictured inside its own event loop; a window that does not wait (the
       // progress window) once the work that fills it has returned.
       QWidget* modal = QApplication::activeModalWidget();
-      if (!modal || (!qobject_cast<QDialog*>(modal) && !opened)) {
+      const bool wanted = shot.windowClass ? modal && modal->inherits(shot.windowClass)
+                                           : modal && (qobject_cast<QDialog*>(modal) || opened);
+      if (!wanted) {
         QTimer::singleShot(20, poll);
         return;
       }
@@ -345,6 +465,8 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
       taken = Save(*modal, file);
       QTest::keyClick(modal, Qt::Key_Escape);
+      // The preview's Esc closes its find bar first.
+      if (auto* p = qobject_cast<preview::PreviewWindow*>(modal); p && p->isVisible()) p->close();
     };
     QTimer::singleShot(0, poll);
     shot.open(*window);

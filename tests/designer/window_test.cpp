@@ -105,6 +105,23 @@ TEST_F(WindowTest, TheDataTreeOffersEveryDatasetOfTheData) {
   EXPECT_TRUE(top.contains(QStringLiteral("ODBERATEL"))) << top.join(", ").toStdString();
 }
 
+TEST_F(WindowTest, ThePreviewFillsTheTemplateAsItStandsInThePreviewWindow) {
+  QString shown;
+  WhenModal([&](QWidget* w) {
+    auto* window = qobject_cast<DesignerWindow*>(w);
+    ASSERT_NE(window, nullptr);
+    WhenModal([&](QWidget* p) {
+      ASSERT_NE(p, nullptr);
+      shown = QString::fromLatin1(p->metaObject()->className());
+      p->close();
+    });
+    window->preview();
+    window->reject();
+  });
+  OpenDesigner(nullptr, path_, nullptr);
+  EXPECT_EQ(shown, QStringLiteral("ventor::preview::PreviewWindow"));
+}
+
 TEST_F(WindowTest, AFileChangedMeanwhileIsNotOverwrittenWithoutAsking) {
   auto w = open();
   edit(*w);

@@ -439,8 +439,9 @@ TEST_F(LoaderTest, ACancelledReportWritesNothingAndKeepsTheEarlierFile) {
       EXPECT_SOUND_PDF(home_ / file);
     }
   }
-  // A cancelled preview is not shown.
+  // The preview opens while its report fills; a fill stopped there is no previewed report.
   host_.stopAtPage = 1;
   EXPECT_FALSE(LoadPackage(ctx_, Globals().packageDir, name, kLoadPreview));
-  EXPECT_EQ(preview_.requests(), 0);
+  EXPECT_TRUE(fr_.Cancelled());
+  EXPECT_EQ(fr_.Prepared()->pageCount(), 0);
 }

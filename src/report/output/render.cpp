@@ -280,52 +280,101 @@ bool printReport(const PreparedReport& report, const PrintJob& o, std::string* e
   }
   printer.setDocName(QString::fromStdString(o.documentName));
   printer.setCopyCount(std::max(1, o.copies));
-  return printReport(report, printer, o.fromPage, o.toPage, error);
+  const int n = report.pageCount();
+  if (n == 0) {
+    if (error) *error = "Sestava nemá žádnou stránku";
+    return false;
+  }
+  const int first = std::clamp(o.fromPage > 0 ? o.fromPage : 1, 1, n);
+  const int last = std::clamp(o.toPage > 0 ? o.toPage : n, first, n);
+  std::vector<int> pages;
+  for (int i = first; i <= last; ++i) pages.push_back(i - 1);
+  return printPages(printer, report, pages, {}, error) == PrintStatus::Printed;
 }
 
-bool printReport(const PreparedReport& report, QPrinter& printer, int fromPage, int toPage, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
-  const int n = report.pageCount();
-  if (n == 0) return fail("Sestava nemá žádnou stránku");
-  const int first = std::clamp(fromPage > 0 ? fromPage : 1, 1, n);
-  const int last = std::clamp(toPage > 0 ? toPage : n, first, n);
+namespace {
 
-  auto layoutOf = [](const PreparedPage& page) {
-    const bool landscape = page.widthMm > page.heightMm;
-    const QSizeF portrait(std::min(page.widthMm, page.heightMm), std::max(page.widthMm, page.heightMm));
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF());
+QPageLayout pageLayoutOf(const PreparedPage& page) {
+  const bool landscape = page.widthMm > page.heightMm;
+  const QSizeF portrait(std::min(page.widthMm, page.heightMm), std::max(page.widthMm, page.heightMm));
+  return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF());
+}
+
+}  // namespace
+
+PrintStatus printPages(QPrinter& printer, const PreparedReport& report, const std::vector<int>& pages,
+                       const std::function<bool(int)>& progress, std::string* error) {
+  auto fail = [error](std::string why) {
+    if (error) *error = std::move(why);
+    return PrintStatus::Failed;
   };
+  if (pages.empty()) return fail("Sestava nemá žádnou stránku k tisku");
+  std::shared_ptr<const PreparedPage> page;
+  try {
+    page = report.page(pages.front());
+  } catch (const std::exception& e) {
+    return fail("Stránku " + std::to_string(pages.front() + 1) + " nelze přečíst: " + e.what());
+  }
+  if (!page) return fail("Stránka " + std::to_string(pages.front() + 1) + " v sestavě není");
+  // A print into a file goes to a temporary file beside it, renamed over it when the job is
+  // complete: a job that stops or fails leaves an earlier file of that name as it was.
+  const QString target = printer.outputFileName();
+  std::unique_ptr<util::AtomicFile> file;
+  if (!target.isEmpty()) {
+    try {
+      file = std::make_unique<util::AtomicFile>(target.toStdString());
+    } catch (const util::FileError& e) {
+      return fail(e.what());
+    }
+    printer.setOutputFileName(QString::fromStdString(file->tempPath()));
+  }
+  struct Restore {
+    QPrinter& printer;
+    QString name;
+    ~Restore() { printer.setOutputFileName(name); }
+  } restore{printer, target};
   printer.setFullPage(true);
-  auto firstPage = report.page(first - 1);
-  printer.setPageLayout(layoutOf(*firstPage));
+  printer.setPageLayout(pageLayoutOf(*page));
   QPainter painter;
   if (!painter.begin(&printer)) return fail("Tisk nelze zahájit");
+  // A job that stops half way is withdrawn, so that no part of it prints.
+  auto abandon = [&](PrintStatus status, std::string why) {
+    printer.abort();
+    painter.end();
+    if (error) *error = std::move(why);
+    return status;
+  };
   PageRenderer renderer(report.info().pictures);
   const double scale = printer.resolution() / 96.0;
-  for (int i = first; i <= last; ++i) {
-    auto page = i == first ? firstPage : report.page(i - 1);
-    if (i != first) {
-      printer.setPageLayout(layoutOf(*page));
-      if (!printer.newPage()) {
-        // A job that lost a page is no printout: it is cancelled, not finished half.
-        printer.abort();
-        painter.end();
-        return fail("Stránku " + std::to_string(i) + " nelze na tiskárně začít; tisk byl zrušen");
+  for (size_t k = 0; k < pages.size(); ++k) {
+    const std::string number = std::to_string(pages[k] + 1);
+    if (k > 0) {
+      try {
+        page = report.page(pages[k]);
+      } catch (const std::exception& e) {
+        return abandon(PrintStatus::Failed, "Stránku " + number + " nelze přečíst: " + e.what());
       }
+      if (!page) return abandon(PrintStatus::Failed, "Stránka " + number + " v sestavě není");
+      printer.setPageLayout(pageLayoutOf(*page));
+      if (!printer.newPage()) return abandon(PrintStatus::Failed, "Stránku " + number + " nelze začít tisknout");
     }
     painter.save();
     painter.scale(scale, scale);
     renderer.render(painter, *page);
     painter.restore();
+    if (progress && !progress(static_cast<int>(k) + 1)) return abandon(PrintStatus::Cancelled, {});
   }
-  const bool ended = painter.end();
-  if (!ended || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
-    return fail("Tiskárna ohlásila chybu; sestava se nemusela vytisknout celá");
-  return true;
+  if (!painter.end() || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+    return fail(file ? "Soubor " + target.toStdString() + " nelze zapsat" : "Tiskárna úlohu nepřijala");
+  if (file) {
+    try {
+      file->commit(false);
+    } catch (const util::FileError& e) {
+      return fail(e.what());
+    }
+  }
+  return PrintStatus::Printed;
 }
 
 }  // namespace ventor::report

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QRawFont>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,9 +73,16 @@ struct PrintJob {
 // Prints the report; false, with the reason in error (Czech), when the printer cannot be
 // opened, a page cannot be started, or the printer ends the job in an error state.
 bool printReport(const PreparedReport& report, const PrintJob& options, std::string* error = nullptr);
-// Prints pages fromPage..toPage (1-based, inclusive; 0 = from the first / to the last) on a
-// printer the caller has set up (a print dialog's), each page on paper of its own size and
-// orientation; false as above. The printer's name, copies and document name are the caller's.
-bool printReport(const PreparedReport& report, QPrinter& printer, int fromPage, int toPage, std::string* error = nullptr);
+
+enum class PrintStatus { Printed, Cancelled, Failed };
+
+// Prints pages (0-based, in the order given) on a printer set up by the caller (the print
+// dialog: printer, copies, collation, duplex, paper source, output file): every page on paper of
+// its own size, turned to landscape where it is wider than high, and drawn as vectors (text
+// stays text). progress, when given, hears the pages done after each one; false cancels the
+// job. Failed, with the reason (Czech) in error, when the job cannot be started, a page cannot
+// be begun or read, or the printer ends in an error state.
+PrintStatus printPages(QPrinter& printer, const PreparedReport& report, const std::vector<int>& pages,
+                       const std::function<bool(int done)>& progress = {}, std::string* error = nullptr);
 
 }  // namespace ventor::report

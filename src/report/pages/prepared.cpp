@@ -208,9 +208,10 @@ void PreparedPage::addText(const RectF& box, const TextFormat& format, std::stri
   addText(box, format, layout, band);
 }
 
-void PreparedPage::resolveDeferred(int totalPages) {
+void PreparedPage::resolveDeferred(int totalPages) { resolveDeferred(std::to_string(totalPages)); }
+
+void PreparedPage::resolveDeferred(std::string_view number) {
   if (deferred.empty()) return;
-  const std::string number = std::to_string(totalPages);
   std::vector<DeferredText> pending;
   pending.swap(deferred);
   for (const DeferredText& d : pending) {

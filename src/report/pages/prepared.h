@@ -167,6 +167,8 @@ class PreparedPage {
 
   // Lays out the deferred texts with the total page count and moves them to the objects.
   void resolveDeferred(int totalPages);
+  // The same with a text in place of the count (a preview shows "?" while the fill runs).
+  void resolveDeferred(std::string_view count);
 
   std::string_view str(uint32_t start, uint32_t length) const {
     return std::string_view(strings).substr(start, length);

@@ -213,10 +213,10 @@ TEST(Printing, APageThatCannotBeStartedFailsThePrint) {
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(dir.file("tisk.pdf")));
   std::string error;
-  EXPECT_FALSE(printReport(report, printer, 0, 0, &error));
+  EXPECT_EQ(printPages(printer, report, {0, 1, 2}, {}, &error), PrintStatus::Failed);
   EXPECT_NE(error.find("Stránku 2"), std::string::npos) << error;
   // A single page needs no new page: that prints.
-  EXPECT_TRUE(printReport(report, printer, 3, 3, &error)) << error;
+  EXPECT_EQ(printPages(printer, report, {2}, {}, &error), PrintStatus::Printed) << error;
   EXPECT_SOUND_PDF(dir.file("tisk.pdf"));
 }
 
