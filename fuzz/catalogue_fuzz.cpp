@@ -102,7 +102,8 @@ void SourceData(const std::string& content, const std::string& saveName, const s
   // Every other line stays, in order, with its own end; a last line without one may get one.
   std::vector<Line> was = Outside(before, old);
   const std::vector<Line> is = Outside(after, now);
-  if (!old.found) was.push_back({"", before.NewLineEnd()});
+  // The empty line before a new block ends as the file's lines do, or in CR LF after a lone CR.
+  if (!old.found) was.push_back({"", ""});
   FUZZ_CHECK(was.size() == is.size());
   for (size_t i = 0; i < was.size(); ++i) {
     FUZZ_CHECK(was[i].text == is[i].text);

@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.doublePass = size % 2 == 1;
   CountingSink sink;
   const FillResult r = fillReport(tmpl, provider, options, sink);
-  FUZZ_CHECK(r.totalPages == sink.pages);
+  // A report stopped at its page bound is aborted: its sink keeps nothing.
+  FUZZ_CHECK(r.cancelled ? sink.pages == 0 : r.totalPages == sink.pages);
   for (const std::string& w : r.warnings) FUZZ_CHECK(!w.empty());
   return 0;
 }

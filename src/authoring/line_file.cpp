@@ -102,7 +102,11 @@ void LineFile::Insert(size_t index, std::string text) {
     index = lines.size();
     if (!lines.empty() && lines.back().end.empty()) lines.back().end = newLineEnd_;
   }
-  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index), Line{std::move(text), newLineEnd_});
+  // After a line that ends in a lone CR, an empty line ending in LF would read back as that
+  // line's CR LF: the empty line ends in CR LF instead, so that both stay lines of their own.
+  std::string end = newLineEnd_;
+  if (text.empty() && index > 0 && lines[index - 1].end == "\r" && end.starts_with('\n')) end = "\r\n";
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index), Line{std::move(text), std::move(end)});
 }
 
 std::string LineFile::Encode(const std::string& cp1250) const { return bom ? util::Cp1250ToUtf8(cp1250) : cp1250; }

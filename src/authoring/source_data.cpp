@@ -105,6 +105,11 @@ BlockWrite WriteBlock(std::string_view fileBytes, const std::string& saveName, c
           for (std::string& text : block) lines.push_back({std::move(text), file.NewLineEnd()});
         continue;
       }
+      // A lone CR before an empty line ending in LF would join the two on reading.
+      if (file.lines[i].text.empty() && file.lines[i].end.starts_with('\n') && !lines.empty() &&
+          lines.back().end == "\r") {
+        lines.back().end = "\r\n";
+      }
       lines.push_back(std::move(file.lines[i]));
     }
     file.lines = std::move(lines);

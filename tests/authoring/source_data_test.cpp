@@ -125,6 +125,37 @@ TEST_F(Save, EmptyLinesInsideTheOldBlockFollowTheNewOne) {
   EXPECT_EQ(TempDir::Read(Target()), Block("#FAKTURA#") + "\r\n\r\n#B#\r\n");
 }
 
+// Lines that end in a lone CR: the empty line before a new block, and an empty line after a
+// replaced one, must not join a CR to their LF (the line would be lost on reading).
+TEST(SaveLineEnds, ALoneCarriageReturnKeepsTheNextEmptyLineALineOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"new block after a CR line", "prvni\nposledni\r"},
+      {"replaced block before an empty LF line", "a\r##[S]\r[TABLES]X\r[end_fr3]\r\nb\r\n\nc\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LineFile before = LineFile::Parse(c.bytes);
+    const BlockWrite w = WriteBlock(c.bytes, "S", "T1", "T1", {"<x/>"});
+    const LineFile after = LineFile::Parse(w.bytes);
+    const BlockMatch block = FindBlock(after.Texts(), "S");
+    ASSERT_TRUE(block.found);
+    // Every line outside the block, empty ones included, is read back.
+    std::vector<std::string> outside;
+    for (size_t i = 0; i < after.lines.size(); ++i)
+      if (std::find(block.lines.begin(), block.lines.end(), i) == block.lines.end()) outside.push_back(after.lines[i].text);
+    std::vector<std::string> expected;
+    const BlockMatch old = FindBlock(before.Texts(), "S");
+    for (size_t i = 0; i < before.lines.size(); ++i)
+      if (std::find(old.lines.begin(), old.lines.end(), i) == old.lines.end()) expected.push_back(before.lines[i].text);
+    if (!old.found) expected.push_back("");
+    EXPECT_EQ(outside, expected);
+  }
+}
+
 TEST_F(Save, ALineOfThreeMarkerBytesStays) {
   // The block's lines are known by their places: a line that looks like a marker is the file's.
   const std::string before = kMarker + "\r\n#FAKTURA#\r\nstary\r\n#B#\r\n" + kMarker + "\r\n";
