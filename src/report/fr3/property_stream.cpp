@@ -97,6 +97,15 @@ double extendedToDouble(const std::string& b) {
   return negative ? -v : v;
 }
 
+// A little-endian integer of X's width as the value.
+template <typename X>
+bool readInteger(Cursor& c, StreamValue& v) {
+  X x;
+  if (!c.le(x)) return false;
+  v.type = StreamValue::Type::Integer, v.integer = x;
+  return true;
+}
+
 bool readTagged(Cursor& c, uint8_t tag, StreamValue& v, int depth) {
   if (depth > kMaxDepth) return false;
   using T = StreamValue::Type;
@@ -114,30 +123,10 @@ bool readTagged(Cursor& c, uint8_t tag, StreamValue& v, int depth) {
         v.items.push_back(std::move(item));
       }
     }
-    case vaInt8: {
-      int8_t x;
-      if (!c.le(x)) return false;
-      v.type = T::Integer, v.integer = x;
-      return true;
-    }
-    case vaInt16: {
-      int16_t x;
-      if (!c.le(x)) return false;
-      v.type = T::Integer, v.integer = x;
-      return true;
-    }
-    case vaInt32: {
-      int32_t x;
-      if (!c.le(x)) return false;
-      v.type = T::Integer, v.integer = x;
-      return true;
-    }
-    case vaInt64: {
-      int64_t x;
-      if (!c.le(x)) return false;
-      v.type = T::Integer, v.integer = x;
-      return true;
-    }
+    case vaInt8: return readInteger<int8_t>(c, v);
+    case vaInt16: return readInteger<int16_t>(c, v);
+    case vaInt32: return readInteger<int32_t>(c, v);
+    case vaInt64: return readInteger<int64_t>(c, v);
     case vaExtended: {
       std::string b;
       if (!c.bytes(10, b)) return false;
