@@ -30,12 +30,6 @@ struct ParseError {
   std::string message;
 };
 
-bool isIdentStart(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
-}
-bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool isKeyword(std::string_view w) {
   for (std::string_view k : {"div", "mod", "and", "or", "xor", "not", "in", "shl", "shr"})
     if (util::SameTextAscii(k, w)) return true;

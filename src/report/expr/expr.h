@@ -138,6 +138,14 @@ class ExprProgram {
 // The system variable of that name (Page, Line#, Date ...), ASCII case-insensitive.
 std::optional<SystemVariable> systemVariableNamed(std::string_view name);
 
+// The characters of names and numbers, alike in expressions and template scripts: a name
+// starts with a letter, '_' or any byte of a UTF-8 sequence.
+inline bool isIdentStart(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+inline bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 // Reads the number literal at pos of text (decimal digits with an optional fraction and
 // exponent, or '$' and hexadecimal digits) and moves pos past it; an integer that fits in 64
 // bits stays an integer. The expressions and the template scripts write numbers alike. A

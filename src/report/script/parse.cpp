@@ -31,12 +31,7 @@ struct ParseError {
   std::string message;
 };
 
-bool identStart(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
-}
-bool identChar(char c) { return identStart(c) || (c >= '0' && c <= '9'); }
-bool digit(char c) { return c >= '0' && c <= '9'; }
-bool hexDigit(char c) { return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool hexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Words that cannot name anything.
 constexpr std::array<std::string_view, 38> kReserved = {
@@ -73,13 +68,13 @@ class Lexer {
       return t;
     }
     const char c = s_[pos_];
-    if (identStart(c)) {
-      while (pos_ < s_.size() && identChar(s_[pos_])) ++pos_;
+    if (isIdentStart(c)) {
+      while (pos_ < s_.size() && isIdentChar(s_[pos_])) ++pos_;
       t.type = T::Ident;
-    } else if (digit(c) || (c == '$' && pos_ + 1 < s_.size() && hexDigit(s_[pos_ + 1]))) {
+    } else if (isDigit(c) || (c == '$' && pos_ + 1 < s_.size() && hexDigit(s_[pos_ + 1]))) {
       t.type = T::Number;
       t.value = number();
-    } else if (c == '\'' || (c == '#' && pos_ + 1 < s_.size() && (digit(s_[pos_ + 1]) || s_[pos_ + 1] == '$'))) {
+    } else if (c == '\'' || (c == '#' && pos_ + 1 < s_.size() && (isDigit(s_[pos_ + 1]) || s_[pos_ + 1] == '$'))) {
       t.type = T::String;
       t.value = string();
     } else {
@@ -187,12 +182,12 @@ class Lexer {
           }
           out += s_[pos_++];
         }
-      } else if (pos_ + 1 < s_.size() && s_[pos_] == '#' && (digit(s_[pos_ + 1]) || s_[pos_ + 1] == '$')) {
+      } else if (pos_ + 1 < s_.size() && s_[pos_] == '#' && (isDigit(s_[pos_ + 1]) || s_[pos_ + 1] == '$')) {
         const size_t start = pos_++;
         int base = 10;
         if (s_[pos_] == '$') base = 16, ++pos_;
         const size_t digits = pos_;
-        while (pos_ < s_.size() && (base == 16 ? hexDigit(s_[pos_]) : digit(s_[pos_]))) ++pos_;
+        while (pos_ < s_.size() && (base == 16 ? hexDigit(s_[pos_]) : isDigit(s_[pos_]))) ++pos_;
         uint32_t code = 0;
         auto [p, ec] = std::from_chars(s_.data() + digits, s_.data() + pos_, code, base);
         if (digits == pos_ || ec != std::errc()) throw ParseError{start, "za # má stát kód znaku"};
@@ -819,8 +814,8 @@ class Parser {
     for (;;) {
       space();
       const size_t start = i;
-      while (i < inner.size() && identChar(inner[i])) ++i;
-      if (start == i || !identStart(inner[start])) return false;
+      while (i < inner.size() && isIdentChar(inner[i])) ++i;
+      if (start == i || !isIdentStart(inner[start])) return false;
       const std::string_view w = inner.substr(start, i - start);
       if (!(w.size() > 2 && ((util::SameTextAscii(w.substr(0, 2), "fs")) || util::SameTextAscii(w.substr(0, 2), "ft"))))
         return false;
