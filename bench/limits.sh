@@ -8,7 +8,7 @@
 #
 # Cases: settings-line registry-keys message-line template-objects template-deep expr-deep
 # expr-long pages-100k pages-100k-txt pages-100k-csv pages-100k-html data-line data-rows
-# package-big tables-10k tables-256
+# package-big package-1g tables-10k tables-256
 set -uo pipefail
 cd "$(dirname "$0")/.."
 export LIMITS_BUILD=${LIMITS_BUILD:-build}
@@ -21,7 +21,7 @@ driver="$build/bench/ventor-limits"
 cases=("$@")
 [ ${#cases[@]} -eq 0 ] && cases=(settings-line registry-keys message-line template-objects template-deep expr-deep
                                   expr-long pages-100k pages-100k-txt pages-100k-csv pages-100k-html data-line
-                                  data-rows package-big tables-10k tables-256)
+                                  data-rows package-big package-1g tables-10k tables-256)
 work=$(mktemp -d "${TMPDIR:-/tmp}/ventor-limits.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 

@@ -21,14 +21,16 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== threaded tests under ThreadSanitizer" >&2
 # Only what runs on threads of its own: the PDF writer's page workers, the prepared report and
-# the picture store they read. -O1 as for the other sanitizers.
+# the picture store they read, the tables that store rows while more are read. -O1 as for the
+# other sanitizers.
 cmake -S . -B build-tsan -G Ninja -DVENTOR_TSAN=ON -DVENTOR_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
-cmake --build build-tsan --target report_output_test report_pages_test
+cmake --build build-tsan --target report_output_test report_pages_test db_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 QT_QPA_PLATFORM=offscreen \
   build-tsan/tests/report/report_output_test --gtest_filter='PdfThreads.*:PdfOutput.*:PdfProtection.*'
 TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen \
   build-tsan/tests/report/report_pages_test --gtest_filter='PreparedReportThreads.*'
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/db/db_tests --gtest_filter='TableTest.*'
 
 echo "== unit tests under ASan and UBSan" >&2
 # -O1 keeps the sanitized build quick to compile and its reports readable.

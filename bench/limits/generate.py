@@ -89,12 +89,15 @@ def main():
         write(p("tables.txt"), b"FIELD=ID,FFTINT32,0,0,F,ID\r\nFIELD=N,FFTSHORTSTRING,40,0,F,N\r\n"
               b"FIELD=C,FFTCURRENCY,0,2,F,C\r\n\r\n" + rows[len(b"[TABLE]<T>\r\n"):])
         print("tables", p("tables.txt"), d)
-    elif case == "package-big":
+    elif case in ("package-big", "package-1g"):
         # A whole package of about 300 MB: 100,000 invoices of 20 items (2.1 million rows, some
-        # 44,000 pages), converted to PDF by ventorctl.
+        # 44,000 pages), or of about 1 GB: 330,000 invoices (6.9 million rows, some 145,000
+        # pages), converted to PDF by ventorctl. The package is read as it is stored, so the
+        # peak memory does not grow with its size.
         pkg = p("big.brex")
+        invoices = "100000" if case == "package-big" else "330000"
         subprocess.run([os.path.join(os.environ["LIMITS_BUILD"], "bench", "ventor-gen-package"), "--invoices",
-                        "100000", "--items", "20", pkg], check=True)
+                        invoices, "--items", "20", pkg], check=True)
         print("ventorctl", "convert", pkg, "-o", p("big.pdf"))
     elif case in ("tables-10k", "tables-256"):
         # A package of 10,000 tables (refused: more than MaxTables, 256 by default) or of 256

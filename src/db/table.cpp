@@ -179,6 +179,7 @@ bool Table::wouldCloseRing(const Table* master) const {
 }
 
 void Table::setMasterLink(Table* master, std::string indexFieldNames, std::string masterFields) {
+  settle();
   if (wouldCloseRing(master))
     throw DbError("Vazba tabulky „" + tableName_ + "“ na „" + master->tableName_ + "“ by uzavřela kruh vazeb.");
   master_ = master;
@@ -257,7 +258,7 @@ void Table::resetReadState() {
 
 void Table::ensureRows() {
   if (!active()) return;
-  if (!batch_.empty()) storeBatch();
+  if (!batch_.empty() || stored_.valid()) storeBatch();
   if (detailStmt_.isPrepared()) {
     syncDetail();
     return;
@@ -493,7 +494,7 @@ void Table::post() {
   if (batchRows_ > 1) {
     for (util::Value& v : row_) batch_.push_back(std::move(v));
     advanceCounters(&batch_[batch_.size() - nf]);
-    if (batch_.size() == batchRows_ * nf) storeBatch();
+    if (batch_.size() >= kBackgroundStatements * batchRows_ * nf) storeInBackground();
     return;
   }
   for (size_t f = 0; f < nf; ++f) BindValue(insertStmt_, static_cast<int>(f + 1), row_[f]);
@@ -516,20 +517,49 @@ void Table::advanceCounters(const util::Value* row) {
       if (const auto* n = std::get_if<int64_t>(&row[f]); n && *n >= autoNext_[f]) autoNext_[f] = *n + 1;
 }
 
-void Table::storeBatch() {
-  if (batch_.empty()) return;
+void Table::storeRows(const std::vector<util::Value>& rows) {
   const size_t nf = dict_.fields().size();
-  const size_t rows = batch_.size() / nf;
+  const size_t count = rows.size() / nf;
+  if (!conn_.inTransaction()) conn_.exec("BEGIN");
+  // Full batches go in one statement each, the rest one row by one.
+  size_t done = 0;
+  for (; done + batchRows_ <= count; done += batchRows_) {
+    for (size_t k = 0; k < batchRows_ * nf; ++k) BindValue(batchStmt_, static_cast<int>(k + 1), rows[done * nf + k]);
+    batchStmt_.run();
+    batchStmt_.reset();
+  }
+  for (; done < count; ++done) {
+    for (size_t k = 0; k < nf; ++k) BindValue(insertStmt_, static_cast<int>(k + 1), rows[done * nf + k]);
+    insertStmt_.run();
+    insertStmt_.reset();
+  }
+}
+
+void Table::storeInBackground() {
+  settle();
+  // A library built without threads stores them here and now.
+  if (sqlite3_threadsafe() == 0) return storeBatch();
+  storing_.swap(batch_);
+  // Only full batches, so the thread uses the batch statement alone; SQLite serialises the
+  // use of the file with the reading statements of this thread.
+  stored_ = std::async(std::launch::async, [this] { storeRows(storing_); });
+}
+
+void Table::settle() {
+  if (!stored_.valid()) return;
+  std::future<void> stored = std::move(stored_);
+  struct Done {
+    std::vector<util::Value>& rows;
+    ~Done() { rows.clear(); }
+  } done{storing_};
+  stored.get();
+}
+
+void Table::storeBatch() {
+  settle();
+  if (batch_.empty()) return;
   try {
-    if (!conn_.inTransaction()) conn_.exec("BEGIN");
-    // A full batch goes in one statement, the rest of one row by one.
-    Statement& st = rows == batchRows_ ? batchStmt_ : insertStmt_;
-    for (size_t done = 0; done < rows; done += (rows == batchRows_ ? rows : 1)) {
-      const size_t n = rows == batchRows_ ? rows : 1;
-      for (size_t k = 0; k < n * nf; ++k) BindValue(st, static_cast<int>(k + 1), batch_[done * nf + k]);
-      st.run();
-      st.reset();
-    }
+    storeRows(batch_);
   } catch (...) {
     batch_.clear();
     throw;

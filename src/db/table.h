@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,7 +85,9 @@ class Table {
   // Stores the started row (a counter field left null gets the next number). The row is
   // finished either way; throws DbError when it could not be stored. Rows of a table without
   // a unique index, which no row can violate, are stored in batches: this object reads them
-  // at once, other readers of the file after flush() or close().
+  // at once, other readers of the file after flush() or close(). They go to the file on a
+  // thread of their own while more rows come; a batch that could not be stored throws at a
+  // later post(), or at flush() or close().
   void post();
   void cancel() { inserting_ = false; }
   // Makes the stored rows visible to other readers of the file.
@@ -125,12 +128,21 @@ class Table {
   // Writing state.
   static constexpr size_t kMaxBatchRows = 32;
   static constexpr size_t kMaxBatchParameters = 32766;  // SQLite's limit of bound values
+  // Full batches are stored on a thread of their own while the next rows are read, this
+  // many statements at a time.
+  static constexpr size_t kBackgroundStatements = 32;
   void prepareInsert();
   void advanceCounters(const util::Value* row);
   void storeBatch();
+  void storeRows(const std::vector<util::Value>& rows);
+  void storeInBackground();
+  // Waits for the rows being stored in the background; throws DbError when they could not be.
+  void settle();
   Statement insertStmt_, batchStmt_;
   size_t batchRows_ = 1;
   std::vector<util::Value> batch_;            // rows waiting to be stored together
+  std::vector<util::Value> storing_;          // rows being stored in the background
+  std::future<void> stored_;                  // the background store, while it runs
   std::vector<util::Value> row_;
   std::vector<int64_t> autoNext_;
   bool inserting_ = false;

@@ -316,7 +316,16 @@ void TdmFF::LoadFieldFromFile(db::Table& table, std::string_view columnName, std
 }
 
 void TdmFF::LoadDataArea(const std::vector<std::string_view>& lines, const std::string& packageDir) {
-  resources::ShowMess("Vytvoření náhledu", static_cast<int>(std::min<size_t>(lines.size(), INT32_MAX)));
+  util::ViewLineSource source(lines);
+  LoadDataArea(source, packageDir);
+}
+
+void TdmFF::LoadDataArea(util::LineSource& lines, const std::string& packageDir) {
+  // The bar goes by what the source counts (lines or bytes), in at most kProgressSteps steps.
+  constexpr uint64_t kProgressSteps = 1000;
+  const uint64_t total = lines.total();
+  const uint64_t steps = std::min(total, kProgressSteps);
+  resources::ShowMess("Vytvoření náhledu", static_cast<int>(steps));
   resources::SetMessColor(kProgressColor);
   ProgramState& g = Globals();
   g.LoadErrors.clear();
@@ -332,8 +341,9 @@ void TdmFF::LoadDataArea(const std::vector<std::string_view>& lines, const std::
   };
 
   ColumnLine column;
-  for (std::string_view line : lines) {
-    resources::StepMess();
+  std::string_view line;
+  while (lines.next(line)) {
+    if (steps > 0) resources::SetMessPosition(static_cast<int>(lines.done() * steps / total));
     const DataAreaMarker marker = MarkerOf(line);
     if (marker.dataArea) inData = true;
     if (marker.table) {
@@ -370,21 +380,29 @@ void TdmFF::LoadDataArea(const std::vector<std::string_view>& lines, const std::
 
   // The rows stored so far become visible to other readers of the files; then every table
   // that got no row receives one empty row, and the tables close.
-  for (TSelTable& entry : g.selTables) {
+  // Rows that could not be stored are a load error, told once per table.
+  std::vector<bool> failed(g.selTables.size(), false);
+  auto storeFailed = [&](size_t i, const std::exception& e) {
+    if (failed[i]) return;
+    failed[i] = true;
+    AddLoadError("Table: \"" + g.selTables[i].table->name() + "\"  " + util::Utf8ToCp1250(e.what()));
+  };
+  for (size_t i = 0; i < g.selTables.size(); ++i) {
     try {
-      entry.table->flush();
-    } catch (const std::exception&) {
+      g.selTables[i].table->flush();
+    } catch (const std::exception& e) {
+      storeFailed(i, e);
     }
   }
   for (TSelTable& entry : g.selTables) {
     if (entry.rowStarted) continue;
     if (StartRow(*entry.table)) PostRow(*entry.table);
   }
-  for (TSelTable& entry : g.selTables) {
+  for (size_t i = 0; i < g.selTables.size(); ++i) {
     try {
-      entry.table->close();
+      g.selTables[i].table->close();
     } catch (const std::exception& e) {
-      AddLoadError("Table: \"" + entry.table->name() + "\"  " + util::Utf8ToCp1250(e.what()));
+      storeFailed(i, e);
     }
   }
   resources::CloseMess();

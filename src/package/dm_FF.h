@@ -24,6 +24,7 @@
 #include "package/table_dataset.h"
 #include "report/data/dataset.h"
 #include "util/formats.h"
+#include "util/text_file.h"
 
 namespace ventor::package {
 
@@ -69,6 +70,9 @@ class TdmFF : public report::DataSetProvider {
   bool AddPackageTable(const std::vector<std::string>& structureLines, const std::string& tableName);
   // Fills the TSelTable tables from the data area of the package's lines, with the progress
   // window open. packageDir is where the files of "{C}path" lines are looked for first.
+  // The lines are read once, in order, and none is kept: a package of any size is stored in
+  // the memory of its longest line.
+  void LoadDataArea(util::LineSource& lines, const std::string& packageDir);
   void LoadDataArea(const std::vector<std::string_view>& lines, const std::string& packageDir);
 
   // Assigns a column of the started row from text, read in the package formats

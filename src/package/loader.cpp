@@ -70,6 +70,36 @@ LoadOutcome Stop(LoadOutcome out, Result result, const std::string& key, const s
   return out;
 }
 
+bool StartsDataArea(std::string_view line) { return Mark(line).is("[DATAAREA]"); }
+
+// The lines before the data area, held, then the rest of the package as it is read.
+class HeadThenRest : public util::LineSource {
+ public:
+  HeadThenRest(const std::vector<std::string>& head, std::string_view first, util::LineReader& rest)
+      : head_(head), first_(first), rest_(rest) {}
+  bool next(std::string_view& line) override {
+    if (pos_ < head_.size()) {
+      line = head_[pos_++];
+      return true;
+    }
+    if (!firstGiven_) {
+      firstGiven_ = true;
+      line = first_;
+      return true;
+    }
+    return rest_.next(line);
+  }
+  uint64_t done() const override { return rest_.done(); }
+  uint64_t total() const override { return rest_.total(); }
+
+ private:
+  const std::vector<std::string>& head_;
+  std::string first_;
+  util::LineReader& rest_;
+  size_t pos_ = 0;
+  bool firstGiven_ = false;
+};
+
 }  // namespace
 
 PackageScan ScanPackage(const std::vector<std::string_view>& lines) {
@@ -180,11 +210,19 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
     if (g.ownPackageTempDir) EmptyOwnFolder(g.tempPackageDir);
     ctx.database.RestartDatabase();
 
-    // The package's text is needed until its data area is stored, not during the fill.
-    std::optional<util::TextLines> packageText = util::TextLines::Read(path);
-    const std::vector<std::string_view>& lines = packageText->lines();
+    // The package is read once, line by line: what comes before the data area is held for
+    // the scan, the data area goes into the tables as it is read.
+    std::optional<util::LineReader> reader(std::in_place, path);
+    std::vector<std::string> head;
+    std::string_view line;
+    bool atDataArea = false;
+    while (reader->next(line)) {
+      if ((atDataArea = StartsDataArea(line))) break;
+      head.emplace_back(line);
+    }
+    const std::string firstDataLine(atDataArea ? line : std::string_view());
     ctx.pool.ResetDatasets();
-    const PackageScan scan = ScanPackage(lines);
+    const PackageScan scan = ScanPackage(util::Views(head));
     // Every table costs a file and an open database while the data area is stored.
     if (scan.blocks.size() > static_cast<size_t>(g.loadSettings.maxTables))
       throw std::runtime_error("balíček definuje " + std::to_string(scan.blocks.size()) +
@@ -214,8 +252,16 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
       ctx.host.ResetErrorsCommands();
     }
     ctx.host.Repaint();
-    ctx.pool.LoadDataArea(lines, dir);
-    packageText.reset();
+    if (atDataArea) {
+      HeadThenRest lines(head, firstDataLine, *reader);
+      ctx.pool.LoadDataArea(lines, dir);
+    } else {  // no data area: its lines are all held, and none of them stores a row
+      const std::vector<std::string_view> views = util::Views(head);
+      util::ViewLineSource lines(views);
+      ctx.pool.LoadDataArea(lines, dir);
+    }
+    reader.reset();
+    head = {};
     g.LoadErrors.insert(g.LoadErrors.begin(), linkErrors.begin(), linkErrors.end());
     if (!g.LoadErrors.empty()) {
       ctx.host.DataErrors(fileName, g.LoadErrors);
@@ -232,8 +278,8 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
     out.templateFile = TemplateFileName(fileName);
     out.templateLines = scan.templateLines.size();
     std::string text;
-    for (const std::string& line : scan.templateLines) {
-      text += line;
+    for (const std::string& templateLine : scan.templateLines) {
+      text += templateLine;
       text += "\r\n";
     }
     util::WriteFileAtomic(g.tempPackageDir + out.templateFile, text, false);

@@ -2,6 +2,8 @@
 
 #include "resources/presenter.h"
 
+#include <algorithm>
+
 namespace ventor::resources {
 
 namespace {
@@ -38,6 +40,14 @@ void StepMess() {
   MessState& s = State();
   if (!s.open || s.position >= s.max) return;
   ++s.position;
+  CurrentProgressPresenter().SetPosition(1, s.position);
+}
+
+void SetMessPosition(int position) {
+  MessState& s = State();
+  position = std::clamp(position, 0, s.max);
+  if (!s.open || position == s.position) return;
+  s.position = position;
   CurrentProgressPresenter().SetPosition(1, s.position);
 }
 

@@ -17,6 +17,8 @@ void ShowMess2(const std::string& caption, int max, int max2);
 void ShowMess(const std::string& caption, int max);
 // Advances the first bar by one, not past its maximum.
 void StepMess();
+// Moves the first bar to position (kept within 0..max); shown only when it changes.
+void SetMessPosition(int position);
 // Recolours the first bar (0xRRGGBB) while the window is open.
 void SetMessColor(uint32_t rgb);
 // Closes the window, if one is open.

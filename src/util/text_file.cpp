@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +128,76 @@ TextLines::TextLines(std::string bytes)
     : bytes_(std::make_unique<const std::string>(std::move(bytes))), lines_(SplitLineViews(*bytes_)) {}
 
 TextLines TextLines::Read(const std::string& path) { return TextLines(ReadFileBytes(path)); }
+
+bool ViewLineSource::next(std::string_view& line) {
+  if (pos_ >= lines_.size()) return false;
+  line = lines_[pos_++];
+  return true;
+}
+
+namespace {
+constexpr size_t kLinePiece = size_t{1} << 20;
+}  // namespace
+
+LineReader::LineReader(const std::string& path) : path_(path) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) throw FileError("Nelze otevřít soubor " + path + ": " + SystemErrorText(errno));
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    throw FileError("Soubor " + path + " nelze číst: není to obyčejný soubor.");
+  }
+  size_ = static_cast<uint64_t>(st.st_size);
+  buf_.resize(kLinePiece);
+}
+
+LineReader::~LineReader() { ::close(fd_); }
+
+bool LineReader::readMore() {
+  if (eof_) return false;
+  if (pos_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);  // a line longer than a piece
+  for (;;) {
+    const ssize_t n = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw FileError("Nelze číst soubor " + path_ + ": " + SystemErrorText(errno));
+    if (n == 0) {
+      eof_ = true;
+      return false;
+    }
+    end_ += static_cast<size_t>(n);
+    return true;
+  }
+}
+
+bool LineReader::next(std::string_view& line) {
+  size_t i = pos_;
+  for (;;) {
+    while (i < end_ && buf_[i] != '\r' && buf_[i] != '\n') ++i;
+    // A CR at the end of what is read may be the first half of CR LF.
+    if (i < end_ && !(buf_[i] == '\r' && i + 1 == end_ && !eof_)) break;
+    if (i == end_ && eof_) break;
+    const size_t scanned = i - pos_;
+    readMore();
+    i = pos_ + scanned;
+  }
+  if (i == end_) {  // the last line, without a line end
+    if (pos_ == end_) return false;
+    line = std::string_view(buf_.data() + pos_, end_ - pos_);
+    done_ += end_ - pos_;
+    pos_ = end_;
+    return true;
+  }
+  line = std::string_view(buf_.data() + pos_, i - pos_);
+  const size_t next = i + (buf_[i] == '\r' && i + 1 < end_ && buf_[i + 1] == '\n' ? 2 : 1);
+  done_ += next - pos_;
+  pos_ = next;
+  return true;
+}
 
 std::vector<std::string> ReadLinesIfExists(const std::string& path) {
   if (!FileExists(path)) return {};

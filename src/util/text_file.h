@@ -60,6 +60,56 @@ class TextLines {
   std::unique_ptr<const std::string> bytes_;
   std::vector<std::string_view> lines_;
 };
+// Lines handed out one at a time, for work that need not hold them all (a package's data area).
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // The next line; false at the end. The view stays valid until the next call.
+  virtual bool next(std::string_view& line) = 0;
+  // How far the lines have come, out of total(), in a unit of the source's choosing.
+  virtual uint64_t done() const = 0;
+  virtual uint64_t total() const = 0;
+};
+
+// Lines held elsewhere, in order; counted in lines.
+class ViewLineSource : public LineSource {
+ public:
+  explicit ViewLineSource(const std::vector<std::string_view>& lines) : lines_(lines) {}
+  bool next(std::string_view& line) override;
+  uint64_t done() const override { return pos_; }
+  uint64_t total() const override { return lines_.size(); }
+
+ private:
+  const std::vector<std::string_view>& lines_;
+  size_t pos_ = 0;
+};
+
+// The lines of a file read in pieces, split as SplitLines splits them: the memory it takes is
+// one piece and the longest line, however large the file. Counted in bytes. Throws FileError
+// as ReadFileBytes does.
+class LineReader : public LineSource {
+ public:
+  explicit LineReader(const std::string& path);
+  ~LineReader() override;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  bool next(std::string_view& line) override;
+  uint64_t done() const override { return done_; }
+  uint64_t total() const override { return size_; }
+
+ private:
+  // Keeps the unread bytes and reads more after them; false when the file has no more.
+  bool readMore();
+
+  std::string path_;
+  int fd_ = -1;
+  uint64_t size_ = 0, done_ = 0;
+  std::string buf_;
+  size_t pos_ = 0, end_ = 0;
+  bool eof_ = false;
+};
+
 // Reads a file as lines; a missing file gives no lines, an unreadable one throws FileError.
 std::vector<std::string> ReadLinesIfExists(const std::string& path);
 // Reads a file as lines; a missing or unreadable file throws FileError.

@@ -308,3 +308,50 @@ TEST_F(TableTest, AForeignFileIsNotATable) {
   }
   EXPECT_FALSE(t.active());
 }
+
+TEST_F(TableTest, RowsStoredWhileMoreComeAreAllThereInOrder) {
+  // Thousands of rows go to the file on a thread of their own while the next are posted; the
+  // table itself, and another reader after flush(), see every row in order, counters included.
+  Dictionary d;
+  d.addField(Field("No", FieldType::AutoInc));
+  d.addField(Field("Text", FieldType::ShortString, 20));
+  CreateTableFile(dir_.path(), "Rows", d);
+  Table writer, reader;
+  open(writer, "Rows");
+  const int kRows = 5000;
+  for (int i = 0; i < kRows; ++i) {
+    add(writer, {{1, std::string("row ") + std::to_string(i)}});
+    if (i == 2999) {
+      EXPECT_EQ(writer.rowCount(), 3000);  // reads what was posted, also mid-way
+    }
+  }
+  writer.flush();
+  open(reader, "Rows");
+  int64_t n = 0;
+  for (reader.first(); !reader.eof(); reader.next(), ++n) {
+    ASSERT_EQ(std::get<int64_t>(reader.value(0)), n + 1);
+    ASSERT_EQ(std::get<std::string>(reader.value(1)), "row " + std::to_string(n));
+  }
+  EXPECT_EQ(n, kRows);
+  add(writer, {{1, std::string("last")}});
+  writer.close();
+  reader.close();
+  open(reader, "Rows");
+  EXPECT_EQ(reader.rowCount(), kRows + 1);
+}
+
+TEST_F(TableTest, RowsThatCouldNotBeStoredAreNotLostInSilence) {
+  // Another program holds the file: the rows stored in the background fail, and flush() says so.
+  Dictionary d;
+  d.addField(Field("Text", FieldType::ShortString, 20));
+  CreateTableFile(dir_.path(), "Locked", d);
+  Table writer;
+  open(writer, "Locked");
+  Connection other(dir_ / TableFileName("Locked"), false);
+  other.exec("BEGIN EXCLUSIVE");
+  for (int i = 0; i < 1500; ++i) add(writer, {{0, std::string("row")}});
+  EXPECT_THROW(writer.flush(), DbError);
+  other.exec("ROLLBACK");
+  add(writer, {{0, std::string("after")}});
+  EXPECT_NO_THROW(writer.close());
+}

@@ -55,6 +55,34 @@ TEST(TextLines, SplitsAsSplitLinesAndStaysValidWhenMoved) {
   }
 }
 
+TEST(LineReader, ReadsInPiecesAsSplitLinesSplits) {
+  // The reader fills a piece of 1 MiB at a time: line ends split between two pieces and
+  // lines longer than a piece must come out as from the whole text.
+  const size_t piece = size_t{1} << 20;
+  const std::string a(piece - 1, 'a');
+  const std::string texts[] = {
+      "", "a", "a\r\nb\r\n", "a\nb\rc\r\n\r\nd", "\r\r\n\n", std::string("x\0y\n", 4),
+      a + "\r\nb",                         // CR LF across the pieces
+      a + "\rb\r",                         // a lone CR at the end of a piece, and of the file
+      a + "\r",                             // the file ends with the CR
+      std::string(3 * piece + 5, 'L') + "\nshort\r\n" + std::string(piece, 'M'),
+  };
+  TempDir dir;
+  for (const std::string& text : texts) {
+    const std::string path = dir.Write("lines.txt", text);
+    LineReader reader(path);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.next(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, SplitLines(text)) << text.size();
+    EXPECT_EQ(reader.done(), text.size());
+    EXPECT_EQ(reader.total(), text.size());
+    EXPECT_FALSE(reader.next(line));
+  }
+  EXPECT_THROW(LineReader(dir / "missing.brex"), FileError);
+  EXPECT_THROW(LineReader(dir.path()), FileError);
+}
+
 TEST(AtomicFile, AFailedWriteLeavesTheTargetAndNoTemporary) {
   TempDir dir;
   const std::string target = dir.Write("out.pdf", "old");
