@@ -4,14 +4,14 @@
 # peers' ReportLab report beside ours on the peers' L data (5,000 invoices x 20 items), runs
 # alternating. Prints wall time and peak memory (/usr/bin/time -v), medians of REPS runs.
 #
-#   bench/convert_bench.sh            (as root; REPS=3 by default)
+#   bench/convert_bench.sh            (as root; REPS=5 by default)
 #
 # It installs python3-reportlab and time from Debian when they are missing, builds ventorctl
 # and ventor-gen-package, and works in a temporary folder that it removes at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 REPO="$PWD"
-REPS=${REPS:-3}
+REPS=${REPS:-5}
 SHARED=${VENTOR_SHARED_DIR:-$REPO/../shared}
 PY=/usr/bin/python3  # Debian's, which has python3-reportlab
 
@@ -53,7 +53,7 @@ for k in $(seq 1 20); do
   printf 'list_%s\r\n' "$k" >>"$WORK/list.txt"
 done
 
-# measure NAME COMMAND...: one run; appends "NAME wall_s peak_kb" to $WORK/runs.
+# measure NAME COMMAND...: one run; appends "NAME wall_s peak_kb cpu_s" to $WORK/runs.
 measure() {
   local name=$1; shift
   /usr/bin/time -v -o "$WORK/time.txt" "$@" >/dev/null 2>"$WORK/stderr.txt" ||
@@ -61,7 +61,8 @@ measure() {
   awk -v n="$name" '
     /Elapsed \(wall clock\)/ { t = $NF; k = split(t, p, ":"); s = 0; for (i = 1; i <= k; i++) s = s * 60 + p[i] }
     /Maximum resident set size/ { m = $NF }
-    END { printf "%s %.3f %d\n", n, s, m }' "$WORK/time.txt" >>"$WORK/runs"
+    /User time|System time/ { c += $NF }
+    END { printf "%s %.3f %d %.3f\n", n, s, m, c }' "$WORK/time.txt" >>"$WORK/runs"
 }
 
 median() {  # NAME COLUMN -> the median of that column of NAME's runs
@@ -86,19 +87,23 @@ done
 pages() { pdfinfo "$1" 2>/dev/null | awk '/^Pages:/ { print $2 }'; }
 echo
 echo "ventorctl convert, median of $REPS runs ($(nproc) cores)"
-printf '%-34s %10s %10s %8s %10s\n' "run" "wall s" "peak MB" "pages" "rows/s"
+printf '%-34s %10s %10s %8s %10s %8s\n' "run" "wall s" "peak MB" "pages" "rows/s" "cpu s"
 row() {  # NAME LABEL ROWS PDF
-  awk -v l="$2" -v w="$(median "$1" 2)" -v m="$(median "$1" 3)" -v r="$3" -v p="$4" \
-    'BEGIN { printf "%-34s %10.2f %10.0f %8s %10.0f\n", l, w, m / 1024, p, r / w }'
+  awk -v l="$2" -v w="$(median "$1" 2)" -v m="$(median "$1" 3)" -v r="$3" -v p="$4" -v c="$(median "$1" 4)" \
+    'BEGIN { printf "%-34s %10.2f %10.0f %8s %10.0f %8.2f\n", l, w, m / 1024, p, r / w, c }'
 }
 for rows in 1000 10000 105000; do
   row "gen_$rows" "package of $rows item rows" "$rows" "$(pages "$WORK/gen_$rows.pdf")"
 done
 row list_j1 "list of 20 x 5,000 rows, -j 1" 100000 "20 PDFs"
 row list_j2 "list of 20 x 5,000 rows, -j 2" 100000 "20 PDFs"
+awk -v a="$(median list_j1 2)" -v b="$(median list_j2 2)" -v c="$(median list_j1 4)" \
+  'BEGIN { printf "-j 1 / -j 2 wall time: %.2f (-j 1 keeps %.2f of the %d cores busy)\n", a / b, c / a, '"$(nproc)"' }'
 echo
 echo "The peers' L report (5,000 invoices, 100,000 items), alternating runs"
 row reportlab_L "ReportLab (rl_report.py)" 100000 "$(pages "$WORK/rl_L.pdf")"
 row ventor_L "ventorctl convert L.brex" 100000 "$(pages "$WORK/ventor_L.pdf")"
 awk -v a="$(median reportlab_L 2)" -v b="$(median ventor_L 2)" \
   'BEGIN { printf "ReportLab / ventorctl wall time: %.2f\n", a / b }'
+awk -v a="$(stat -c %s "$WORK/rl_L.pdf")" -v b="$(stat -c %s "$WORK/ventor_L.pdf")" \
+  'BEGIN { printf "PDF bytes: ReportLab %d, ventorctl %d (%+.1f %%)\n", a, b, (b - a) * 100 / a }'

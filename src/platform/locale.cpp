@@ -185,6 +185,8 @@ util::FormatSettings FormatsFromLocale(const QLocale& l) {
 QLocale InitLocale(const std::string& name) {
   const QLocale locale = ResolveLocale(name);
   util::Formats() = FormatsFromLocale(locale);
+  // Qt's own controls (spin boxes of sizes, calendars) show numbers in the same formats.
+  QLocale::setDefault(locale);
   return locale;
 }
 

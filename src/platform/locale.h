@@ -21,7 +21,7 @@ namespace ventor::platform {
 QLocale ResolveLocale(const std::string& name = {});
 // The locale's separators, date and time patterns, names and currency.
 util::FormatSettings FormatsFromLocale(const QLocale& locale);
-// Sets util::Formats() from ResolveLocale(name) and returns that locale.
+// Sets util::Formats() and Qt's default locale from ResolveLocale(name) and returns that locale.
 QLocale InitLocale(const std::string& name = {});
 // The formats of a locale name for reading package values (util::PackageFormats()): the
 // built-in ones of cs, sk, de and en, which do not depend on Qt's locale data, else Qt's;

@@ -86,9 +86,14 @@ TEST(Locale, ResolvesNamesEnvironmentAndFallback) {
   EXPECT_EQ(platform::ResolveLocale("de_DE").name(), "de_DE") << "the name given wins over the environment";
 
   const util::FormatSettings kept_formats = util::Formats();
+  const QLocale keptDefault;
   EXPECT_EQ(platform::InitLocale().name(), "en_US");
   EXPECT_EQ(util::Formats().decimalSeparator, '.');
+  // Qt's controls follow: under C the sizes of page setup read "210,0", not "210.0".
+  EXPECT_EQ(platform::InitLocale("C").toString(210.0, 'f', 1), "210,0");
+  EXPECT_EQ(QLocale().toString(210.0, 'f', 1), "210,0");
   util::Formats() = kept_formats;
+  QLocale::setDefault(keptDefault);
   old ? ::setenv("VENTOR_LOCALE", kept.c_str(), 1) : ::unsetenv("VENTOR_LOCALE");
 }
 
