@@ -567,6 +567,10 @@ void Table::storeBatch() {
   batch_.clear();
 }
 
+void Table::holdReads() {
+  if (active() && !conn_.inTransaction()) conn_.exec("BEGIN");
+}
+
 void Table::flush() {
   storeBatch();
   if (conn_.inTransaction()) conn_.exec("COMMIT");

@@ -92,6 +92,10 @@ class Table {
   void cancel() { inserting_ = false; }
   // Makes the stored rows visible to other readers of the file.
   void flush();
+  // Keeps the file's read lock from one read to the next until flush() or close(), so that a
+  // read does not lock the file and look for changes again each time. Other connections
+  // cannot store rows in the file meanwhile: for tables that are only read.
+  void holdReads();
 
  private:
   void prepareRead();

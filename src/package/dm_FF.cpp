@@ -181,6 +181,15 @@ std::string TdmFF::LinkMasterDetail(const std::string& master, const std::string
   return {};
 }
 
+void TdmFF::HoldReads() {
+  for (db::Table& t : tables_) {
+    try {
+      t.holdReads();
+    } catch (const std::exception&) {
+    }
+  }
+}
+
 void TdmFF::OpenDatasets(bool open) {
   for (db::Table& t : tables_) {
     if (t.tableName().empty()) continue;

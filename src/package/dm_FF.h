@@ -57,6 +57,10 @@ class TdmFF : public report::DataSetProvider {
   // that has a table name; an opened table stands on its first row. Errors are swallowed: a
   // table that cannot open shows no rows.
   void OpenDatasets(bool open);
+  // While the report is filled: the open tables keep their read locks from one read to the
+  // next (db::Table::holdReads) until they close; a detail table is read once for every row
+  // of its master.
+  void HoldReads();
 
   // Creates a table of the package from its structure lines (CreateTable), keeps it in the
   // TSelTable list under the name in upper case, and assigns it to the pool. False for no

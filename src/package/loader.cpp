@@ -287,6 +287,7 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
 
     ctx.pool.OpenDatasets(true);
     datasetsOpen = true;
+    ctx.pool.HoldReads();  // nothing writes the package's tables while its report is filled
 
     if (showErrors && !g.LoadErrors.empty()) {
       std::string item = ctx.host.SelectedReportItem();
