@@ -2,7 +2,7 @@
 
 #include <hb-subset.h>
 #include <hb.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -111,13 +111,25 @@ std::string pdfText(std::string_view utf8) {
   return out;
 }
 
+// Page streams are many and small, and each worker compresses its own: libdeflate's whole-buffer
+// compressor does it in about two thirds of zlib's time at a smaller size. The compressor's
+// tables are large, so each thread keeps one for the level it last used.
 std::string deflate(std::string_view in, int level) {
-  uLongf size = compressBound(static_cast<uLong>(in.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()),
-                static_cast<uLong>(in.size()), level) != Z_OK) {
-    throw std::runtime_error("Nelze komprimovat data PDF");
+  struct Compressor {
+    libdeflate_compressor* c = nullptr;
+    int level = 0;
+    ~Compressor() { libdeflate_free_compressor(c); }
+  };
+  static thread_local Compressor comp;
+  if (!comp.c || comp.level != level) {
+    libdeflate_free_compressor(comp.c);
+    comp.c = libdeflate_alloc_compressor(std::clamp(level, 1, 12));
+    comp.level = level;
+    if (!comp.c) throw std::runtime_error("Nelze komprimovat data PDF");
   }
+  std::string out(libdeflate_zlib_compress_bound(comp.c, in.size()), '\0');
+  const size_t size = libdeflate_zlib_compress(comp.c, in.data(), in.size(), out.data(), out.size());
+  if (size == 0) throw std::runtime_error("Nelze komprimovat data PDF");
   out.resize(size);
   return out;
 }
