@@ -78,6 +78,24 @@ void BM_EvaluateCondition(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateCondition)->Unit(benchmark::kMillisecond);
 
+// Numbers through a memo's display format, as the item columns of an invoice show them:
+// quantities (Float) and prices (Currency) with "%2.2n".
+void BM_FormatDisplayNumbers(benchmark::State& state) {
+  const DisplayFormat format{FormatKind::Numeric, "%2.2n", "", ""};
+  const Locale loc;
+  std::vector<Value> values;
+  for (int i = 0; i < 1000; ++i) {
+    values.emplace_back(0.25 * i + 1.0 / (1 + i % 7));
+    values.emplace_back(Currency{12345000 + int64_t{i} * 987654});
+  }
+  size_t bytes = 0;
+  for (auto _ : state)
+    for (const Value& v : values) bytes += formatDisplay(v, format, false, loc).size();
+  benchmark::DoNotOptimize(bytes);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+BENCHMARK(BM_FormatDisplayNumbers);
+
 void BM_CompileMemoText(benchmark::State& state) {
   for (auto _ : state) {
     ExprProgram program;

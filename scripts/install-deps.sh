@@ -15,7 +15,7 @@ PACKAGES=(
   libqpdf-dev qpdf
   qt6-multimedia-dev libqt6multimedia6
   libzint-dev
-  libharfbuzz-dev zlib1g-dev
+  libharfbuzz-dev zlib1g-dev libdeflate-dev
   fonts-liberation2 fonts-dejavu
   fonts-liberation fonts-wine fonts-crosextra-carlito fonts-crosextra-caladea
   poppler-utils zbar-tools

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "util/cp1250.h"
 #include "util/datetime.h"
@@ -544,6 +545,99 @@ std::string formatWith(std::string_view pattern, std::span<const Value> args, co
   return out;
 }
 
+// "%2.2n", "%.3f" and the like alone, the formats of nearly every number column, for a
+// Float, Currency or Integer: the same text formatWith makes, straight from the value's
+// digits on the stack (no pattern parsing, no Decimal). Anything else returns false.
+bool fixedPattern(std::string_view pattern, const Value& v, const Separators& sep, std::string& out) {
+  // %[width].precision(n|f), nothing around it.
+  if (pattern.size() < 4 || pattern.size() > 7 || pattern[0] != '%') return false;
+  size_t k = 1;
+  int width = 0, precision = 0;
+  while (k < pattern.size() && pattern[k] >= '0' && pattern[k] <= '9') width = width * 10 + (pattern[k++] - '0');
+  if (k >= pattern.size() || pattern[k] != '.' || k > 3) return false;
+  const size_t p0 = ++k;
+  while (k < pattern.size() && pattern[k] >= '0' && pattern[k] <= '9') precision = precision * 10 + (pattern[k++] - '0');
+  if (k == p0 || k - p0 > 1 || k + 1 != pattern.size()) return false;
+  const char type = static_cast<char>(pattern[k] | 0x20);
+  if (type != 'n' && type != 'f') return false;
+
+  // value = (negative ? -1 : 1) * 0.d[0]d[1]... * 10^exponent, as toDecimal reads it.
+  char d[40];
+  int n = 0, exponent = 0;
+  bool negative = false;
+  auto scaled = [&](int64_t value, int scale) {
+    negative = value < 0;
+    const uint64_t mag = negative ? static_cast<uint64_t>(0) - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    if (mag == 0) return;
+    n = static_cast<int>(std::to_chars(d, d + sizeof d, mag).ptr - d);
+    exponent = n - scale;
+  };
+  switch (v.index()) {
+    case 2: scaled(std::get<int64_t>(v), 0); break;
+    case 4: scaled(std::get<Currency>(v).scaled, 4); break;
+    case 3: {
+      const double x = std::get<double>(v);
+      if (!std::isfinite(x)) return false;
+      if (x == 0) break;
+      char buf[40];
+      const char* end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific).ptr;
+      const char* c = buf;
+      if (*c == '-') negative = true, ++c;
+      for (; c < end && *c != 'e'; ++c)
+        if (*c != '.') d[n++] = *c;
+      int e = 0;
+      if (c + 1 < end) std::from_chars(c + 1 + (c[1] == '+' ? 1 : 0), end, e);
+      exponent = e + 1;
+      break;
+    }
+    default: return false;
+  }
+  // Rounded half away from zero to `precision` places.
+  const int keep = exponent + precision;
+  if (keep < 0) {
+    n = 0;
+  } else if (keep < n) {
+    const bool up = d[keep] >= '5';
+    n = keep;
+    if (up) {
+      int i = n - 1;
+      for (; i >= 0 && d[i] == '9'; --i) d[i] = '0';
+      if (i >= 0) {
+        ++d[i];
+      } else {
+        std::memmove(d + 1, d, static_cast<size_t>(n));
+        d[0] = '1';
+        ++n;
+        ++exponent;
+      }
+    }
+  }
+  while (n > 0 && d[n - 1] == '0') --n;
+  if (n == 0) negative = false;
+
+  out.clear();
+  if (negative) out += '-';
+  if (n == 0 || exponent <= 0) {
+    out += '0';
+  } else {
+    for (int i = 0; i < exponent; ++i) {
+      if (type == 'n' && i > 0 && (exponent - i) % 3 == 0) out += sep.thousand;
+      out += i < n ? d[i] : '0';
+    }
+  }
+  if (precision > 0) {
+    out += sep.decimal;
+    for (int i = 0; i < precision; ++i) {
+      const int pos = exponent + i;
+      out += n > 0 && pos >= 0 && pos < n ? d[pos] : '0';
+    }
+  }
+  size_t chars = 0;
+  for (char ch : out) chars += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  if (chars < static_cast<size_t>(width)) out.insert(0, static_cast<size_t>(width) - chars, ' ');
+  return true;
+}
+
 std::string currToStr(int64_t scaled, const Separators& sep) {
   Decimal d = fromScaled(scaled, 4);
   return general(d, 19, sep);
@@ -664,9 +758,12 @@ std::string formatDisplay(const Value& v, const DisplayFormat& format, bool hide
       if (format.formatStr.empty()) return defaultText(v, loc);
       // Texts stay as they are, even when they spell a number (document numbers, codes).
       if (!isNumber(v)) return defaultText(v, loc);
+      const std::string& decimalSep = format.decimalSeparator.empty() ? loc.decimalSeparator : format.decimalSeparator;
+      const std::string& thousandSep = format.thousandSeparator.empty() ? loc.thousandSeparator : format.thousandSeparator;
+      if (std::string text; fixedPattern(format.formatStr, v, {decimalSep, thousandSep}, text)) return text;
       std::string pattern = format.formatStr;
-      std::string decimal = format.decimalSeparator.empty() ? loc.decimalSeparator : format.decimalSeparator;
-      const std::string thousand = format.thousandSeparator.empty() ? loc.thousandSeparator : format.thousandSeparator;
+      std::string decimal = decimalSep;
+      const std::string& thousand = thousandSep;
       try {
         if (pattern.find('%') != std::string::npos) {
           // "%2,2m": a comma where the precision's point belongs asks for a decimal comma.

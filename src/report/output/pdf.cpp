@@ -2,7 +2,7 @@
 
 #include <hb-subset.h>
 #include <hb.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -77,12 +77,18 @@ void num(std::string& out, double v, int precision = 2) {
   out.append(fb, static_cast<size_t>(digits));
 }
 
-void hex4(std::string& out, unsigned v) {
+void hex4At(char* p, unsigned v) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  out += kHex[(v >> 12) & 15];
-  out += kHex[(v >> 8) & 15];
-  out += kHex[(v >> 4) & 15];
-  out += kHex[v & 15];
+  p[0] = kHex[(v >> 12) & 15];
+  p[1] = kHex[(v >> 8) & 15];
+  p[2] = kHex[(v >> 4) & 15];
+  p[3] = kHex[v & 15];
+}
+
+void hex4(std::string& out, unsigned v) {
+  char h[4];
+  hex4At(h, v);
+  out.append(h, 4);
 }
 
 void color(std::string& out, Argb c, bool stroke) {
@@ -111,13 +117,25 @@ std::string pdfText(std::string_view utf8) {
   return out;
 }
 
+// Page streams are many and small, and each worker compresses its own: libdeflate's whole-buffer
+// compressor does it in about two thirds of zlib's time at a smaller size. The compressor's
+// tables are large, so each thread keeps one for the level it last used.
 std::string deflate(std::string_view in, int level) {
-  uLongf size = compressBound(static_cast<uLong>(in.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()),
-                static_cast<uLong>(in.size()), level) != Z_OK) {
-    throw std::runtime_error("Nelze komprimovat data PDF");
+  struct Compressor {
+    libdeflate_compressor* c = nullptr;
+    int level = 0;
+    ~Compressor() { libdeflate_free_compressor(c); }
+  };
+  static thread_local Compressor comp;
+  if (!comp.c || comp.level != level) {
+    libdeflate_free_compressor(comp.c);
+    comp.c = libdeflate_alloc_compressor(std::clamp(level, 1, 12));
+    comp.level = level;
+    if (!comp.c) throw std::runtime_error("Nelze komprimovat data PDF");
   }
+  std::string out(libdeflate_zlib_compress_bound(comp.c, in.size()), '\0');
+  const size_t size = libdeflate_zlib_compress(comp.c, in.data(), in.size(), out.data(), out.size());
+  if (size == 0) throw std::runtime_error("Nelze komprimovat data PDF");
   out.resize(size);
   return out;
 }
@@ -1008,13 +1026,20 @@ class PdfWriter::Impl {
         pen = x + std::round(face.advance(g) * 1000.0f / upem * 1000.0f) / 1000.0f * r.sizePx / 1000.0f;
       }
       c += adjusted ? "[<" : "<";
-      for (uint32_t i = 0; i < r.glyphCount; ++i) {
-        if (adjust[i] != 0) {
-          c += "> ";
-          num(c, -adjust[i], 2);
-          c += " <";
+      if (adjusted) {
+        for (uint32_t i = 0; i < r.glyphCount; ++i) {
+          if (adjust[i] != 0) {
+            c += "> ";
+            num(c, -adjust[i], 2);
+            c += " <";
+          }
+          hex4(c, page.glyphs[r.glyphStart + i]);
         }
-        hex4(c, page.glyphs[r.glyphStart + i]);
+      } else {
+        // The common case: all glyphs in one piece, written in place.
+        const size_t at = c.size();
+        c.resize(at + size_t{4} * r.glyphCount);
+        for (uint32_t i = 0; i < r.glyphCount; ++i) hex4At(c.data() + at + size_t{4} * i, page.glyphs[r.glyphStart + i]);
       }
       c += adjusted ? ">] TJ\n" : "> Tj\n";
       if (face.syntheticBold()) c += "0 Tr\n";

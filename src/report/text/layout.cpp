@@ -256,7 +256,9 @@ class Layouter {
         verbatim_ = false;
         continue;
       }
-      cp = util::DecodeUtf8(input_, i);
+      // ASCII, most of any text, needs no decoding.
+      if (static_cast<unsigned char>(c) < 0x80) cp = static_cast<unsigned char>(input_[i++]);
+      else cp = util::DecodeUtf8(input_, i);
       if (cp == 0xAD || cp == 0xFEFF || (cp < 0x20 && cp != U'\t') || (cp >= 0x7F && cp < 0xA0)) {  // invisible
         verbatim_ = false;
         continue;
@@ -313,7 +315,8 @@ class Layouter {
       }
       ch.glyph = g;
       ch.face = fid;
-      ch.advance = static_cast<float>(reg_.face(fid).advance(g)) * glyphScale + fmt_.charSpacing;
+      const FontFace& glyphFace = fid == lastFace ? *face : reg_.face(fid);
+      ch.advance = static_cast<float>(glyphFace.advance(g)) * glyphScale + fmt_.charSpacing;
     }
   }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
 
 #include "report/expr/format.h"
 #include "util/datetime.h"
@@ -225,6 +227,38 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{Bool("Ne,Ano"), false, false, "Ne", "Ne"},
         DisplayCase{Bool("0,1"), int64_t{5}, false, "1", "1"},
         DisplayCase{Bool("Ne,Ano"), std::string("maybe"), false, "maybe", "maybe"}));
+
+// A lone "%w.pn" or "%w.pf" is formatted straight from the value's digits; the same pattern
+// inside a longer one goes through the general formatter. Both must give the same text for
+// every kind of number: rounding halves away from zero, carries into a new digit, negative
+// values that round to zero, grouping, padding, the largest and the smallest values.
+TEST(DisplayNumbers, ALonePatternFormatsAsInsideALongerOne) {
+  std::vector<Value> values = {0.0, -0.0, 0.005, -0.005, 0.0049999, 0.995, 9.995, -9.995, 999.995, 1234567.891,
+                               -1234567.891, 1e-7, -1e-7, 1e15, 1.5e300, -2.5e-300, 0.125, 2.675, 1.005, 123456789012.5,
+                               int64_t{0}, int64_t{-7}, int64_t{999}, int64_t{1000}, int64_t{-1234567},
+                               std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min(),
+                               Currency{0}, Currency{5}, Currency{-5}, Currency{49}, Currency{50}, Currency{-50},
+                               Currency{99995000}, Currency{-12345678}, Currency{std::numeric_limits<int64_t>::min()},
+                               Currency{std::numeric_limits<int64_t>::max()}};
+  std::mt19937_64 rng(20);
+  for (int i = 0; i < 300; ++i) {
+    const double scale = std::pow(10.0, static_cast<int>(rng() % 16) - 6);
+    values.emplace_back((static_cast<double>(rng() % 2000001) - 1000000.0) * scale / 997.0);
+    values.emplace_back(Currency{static_cast<int64_t>(rng() % 2000000001) - 1000000000});
+  }
+  for (const char* pattern : {"%2.2n", "%.0n", "%.2f", "%10.3f", "%1.4n", "%.9f", "%20.1n", "%0.5N"}) {
+    for (const Locale* loc : {&Cz(), &En()}) {
+      for (const Value& v : values) {
+        const std::string alone = formatDisplay(v, Num(pattern), false, *loc);
+        EXPECT_EQ(alone + "|", formatDisplay(v, Num(std::string(pattern) + "|"), false, *loc))
+            << pattern << " " << defaultText(v, En());
+      }
+    }
+  }
+  EXPECT_EQ(formatDisplay(999.995, Num("%2.2n"), false, Cz()), "1" + NB + "000,00");
+  EXPECT_EQ(formatDisplay(-0.004, Num("%.2f"), false, Cz()), "0,00");
+  EXPECT_EQ(formatDisplay(Currency{-12345678}, Num("%10.2n"), false, En()), " -1,234.57");
+}
 
 TEST(Locale, FollowsTheProcessFormats) {
   const Locale cz = Locale::fromSettings(util::CzechFormats());
