@@ -38,7 +38,7 @@ struct PdfOptions {
   // Compressed streams: a quarter of the size for a few hundred milliseconds on thousands
   // of pages; the uncompressed form is there for the settings that ask for it.
   bool compress = true;
-  int compressionLevel = 3;  // deflate 1..12: 3 is about 7 % larger than 6 at about 60 % of its time
+  int compressionLevel = 1;  // deflate 1..12: 1 is about 16 % larger than 3 at about two thirds of its time
   bool outline = false;      // bookmarks from the pages' outline entries
   int threads = 0;           // page stream workers; 0 = one per core; the file is the same for any number
   // The document's creation time (seconds since 1970, shown in local time) and its /ID (32
