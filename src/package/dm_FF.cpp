@@ -259,6 +259,17 @@ bool TdmFF::PostRow(db::Table& table, std::string* why) {
   }
 }
 
+namespace {
+
+// The field of a column named in the package (code page 1250); -1 when the table is closed
+// or has no such field. Names are nearly always ASCII, the same in both code pages.
+int FieldOf(const db::Table& table, std::string_view columnName) {
+  if (!table.active()) return -1;
+  return util::IsAscii(columnName) ? table.fieldIndex(columnName) : table.fieldIndex(util::Cp1250ToUtf8(columnName));
+}
+
+}  // namespace
+
 bool TdmFF::SetFieldText(db::Table& table, std::string_view columnName, std::string_view value,
                          std::string_view tableName) {
   // Every "‡" becomes a line break (ReplaceAll's result for this pair, in one pass).
@@ -271,7 +282,7 @@ bool TdmFF::SetFieldText(db::Table& table, std::string_view columnName, std::str
     }
     value = replaced;
   }
-  const int field = table.active() ? table.fieldIndex(util::Cp1250ToUtf8(columnName)) : -1;
+  const int field = FieldOf(table, columnName);
   if (field >= 0 && table.inserting()) {
     const db::FieldType type = table.dictionary().fields()[static_cast<size_t>(field)].type;
     if (auto v = FieldTextValue(type, value, util::PackageFormats())) {
@@ -293,7 +304,7 @@ void TdmFF::LoadFieldFromFile(db::Table& table, std::string_view columnName, std
   util::ExtractBetween(name, '(', ')', 0, 1);
   std::erase(name, '"');
   // A column the table lacks takes no file, whatever the file.
-  const int field = table.active() ? table.fieldIndex(util::Cp1250ToUtf8(columnName)) : -1;
+  const int field = FieldOf(table, columnName);
   if (field < 0) return;
   ReferencedFile file = ReadReferencedFile(util::Cp1250ToUtf8(name), roots);
   using R = ReferencedFile::Result;
@@ -351,8 +362,8 @@ void TdmFF::LoadDataArea(util::LineSource& lines, const std::string& packageDir)
 
   ColumnLine column;
   std::string_view line;
-  while (lines.next(line)) {
-    if (steps > 0) resources::SetMessPosition(static_cast<int>(lines.done() * steps / total));
+  for (uint32_t count = 0; lines.next(line); ++count) {
+    if (steps > 0 && count % 256 == 0) resources::SetMessPosition(static_cast<int>(lines.done() * steps / total));
     const DataAreaMarker marker = MarkerOf(line);
     if (marker.dataArea) inData = true;
     if (marker.table) {
