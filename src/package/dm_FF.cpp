@@ -397,6 +397,7 @@ void TdmFF::LoadDataArea(util::LineSource& lines, const std::string& packageDir)
     }
   }
   if (rowOpen) postRow();
+  resources::SetMessPosition(static_cast<int>(steps));
 
   // The rows stored so far become visible to other readers of the files; then every table
   // that got no row receives one empty row, and the tables close.
