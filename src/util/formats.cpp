@@ -81,11 +81,12 @@ namespace {
 
 __extension__ typedef __int128 Int128;
 
-// The parts of a number text: sign, digits before and after the separator, exponent.
+// The parts of a number text: sign, digits before and after the separator (views into the
+// text), exponent.
 struct NumberParts {
   bool negative = false;
-  std::string intDigits;
-  std::string fracDigits;
+  std::string_view intDigits;
+  std::string_view fracDigits;
   int exponent = 0;
 };
 
@@ -99,10 +100,13 @@ std::optional<NumberParts> SplitNumber(std::string_view t, char decimalSeparator
     parts.negative = t[i] == '-';
     ++i;
   }
-  while (i < n && t[i] >= '0' && t[i] <= '9') parts.intDigits += t[i++];
+  const size_t intStart = i;
+  while (i < n && t[i] >= '0' && t[i] <= '9') ++i;
+  parts.intDigits = t.substr(intStart, i - intStart);
   if (i < n && t[i] == decimalSeparator) {
-    ++i;
-    while (i < n && t[i] >= '0' && t[i] <= '9') parts.fracDigits += t[i++];
+    const size_t fracStart = ++i;
+    while (i < n && t[i] >= '0' && t[i] <= '9') ++i;
+    parts.fracDigits = t.substr(fracStart, i - fracStart);
   }
   if (parts.intDigits.empty() && parts.fracDigits.empty()) return std::nullopt;
   if (i < n && (t[i] == 'e' || t[i] == 'E')) {
@@ -126,8 +130,8 @@ std::optional<NumberParts> SplitNumber(std::string_view t, char decimalSeparator
 std::optional<double> ParseFloat(std::string_view text, const FormatSettings& fs) {
   auto parts = SplitNumber(text, fs.decimalSeparator);
   if (!parts) return std::nullopt;
-  std::string s = (parts->intDigits.empty() ? "0" : parts->intDigits);
-  if (!parts->fracDigits.empty()) s += "." + parts->fracDigits;
+  std::string s(parts->intDigits.empty() ? std::string_view("0") : parts->intDigits);
+  if (!parts->fracDigits.empty()) s.append(".").append(parts->fracDigits);
   if (parts->exponent != 0) s += "e" + std::to_string(parts->exponent);
   double v = 0;
   auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -139,7 +143,8 @@ std::optional<int64_t> ParseCurrency(std::string_view text, const FormatSettings
   auto parts = SplitNumber(text, fs.decimalSeparator);
   if (!parts) return std::nullopt;
   // All digits with the decimal point moved by the exponent; then scale to four decimals.
-  std::string digits = parts->intDigits + parts->fracDigits;
+  std::string digits(parts->intDigits);
+  digits += parts->fracDigits;
   long point = static_cast<long>(parts->intDigits.size()) + parts->exponent;  // digits before the point
   size_t firstNonZero = digits.find_first_not_of('0');
   if (firstNonZero == std::string::npos) return int64_t{0};
