@@ -222,7 +222,9 @@ class PdfWriter::Impl {
  public:
   Impl(std::string path, PdfOptions options) : path_(std::move(path)), opt_(std::move(options)) {
     int n = opt_.threads;
-    if (n <= 0) n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // The fill on the calling thread sets the pace; it keeps a core of its own, and the
+    // workers, which need less time than the fill, keep up on the others.
+    if (n <= 0) n = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()) - 1);
     pool_ = std::make_unique<WorkerPool>(n);
     fontRes_.fill(0);
   }

@@ -40,7 +40,9 @@ struct PdfOptions {
   bool compress = true;
   int compressionLevel = 1;  // deflate 1..12: 1 is about 16 % larger than 3 at about two thirds of its time
   bool outline = false;      // bookmarks from the pages' outline entries
-  int threads = 0;           // page stream workers; 0 = one per core; the file is the same for any number
+  // Page stream workers; 0 = one fewer than the cores, at least one. The file is the same for
+  // any number.
+  int threads = 0;
   // The document's creation time (seconds since 1970, shown in local time) and its /ID (32
   // upper-case hexadecimal digits): now and a random id unless set, as tests and archives that compare
   // files byte by byte set them.
