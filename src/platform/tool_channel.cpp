@@ -53,4 +53,15 @@ bool SendToolCopyData(const QString& socketPath, uint32_t dwData, const QByteArr
   return socket.read(&reply, 1) == 1 && reply == kReplyAccepted;
 }
 
+void CloseWindowByClass(const std::string& className) {
+  const std::optional<std::string> runtime = PrivateRuntimeDir();
+  if (!runtime || className.empty()) return;
+  QLocalSocket socket;
+  socket.connectToServer(QString::fromStdString(ToolSocketPath(*runtime, className)));
+  if (!socket.waitForConnected(1000)) return;
+  socket.write(&kRequestQuit, 1);
+  socket.waitForBytesWritten(1000);
+  socket.disconnectFromServer();
+}
+
 }  // namespace ventor::platform

@@ -9,6 +9,7 @@
 //   'F'  come to the front; answered 'A'.
 //   'C'  the data of a WM_COPYDATA: dwData (4 bytes, little endian), cbData (4 bytes, little
 //        endian), then cbData bytes; answered 'A' once the tool has taken the data.
+//   'Q'  close the window and end, as WM_QUIT ends a Windows tool; not answered.
 //
 // One request per connection. A tool's window exists exactly while its socket accepts
 // connections; a connection that sends nothing asks nothing.
@@ -23,6 +24,7 @@
 namespace ventor::platform {
 
 inline constexpr char kRequestCopyData = 'C';
+inline constexpr char kRequestQuit = 'Q';
 // How long a tool may take to answer a request.
 inline constexpr int kToolAnswerMs = 10000;
 
@@ -38,5 +40,9 @@ bool SendToolCopyData(const QString& socketPath, uint32_t dwData, const QByteArr
 
 // The frame of such a request.
 QByteArray CopyDataFrame(uint32_t dwData, const QByteArray& data);
+
+// Asks the tool whose window has the class className, in the user's private runtime folder,
+// to close it ('Q'), without waiting for it to end; nothing when no tool listens.
+void CloseWindowByClass(const std::string& className);
 
 }  // namespace ventor::platform

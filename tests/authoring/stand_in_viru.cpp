@@ -1,8 +1,8 @@
 // A stand-in for the maker's Linux web tool: the window "TFormVIru" as our tools' socket in the
 // user's private runtime folder. It answers 'A' to every request of platform/tool_channel.h and
-// writes what it was handed to the file $STAND_IN_VIRU_RECORD: "front" for 'F', and for 'C'
-// the line "copydata <dwData> <cbData>" followed by the data's bytes. After a request with data
-// it ends; without one it ends after 30 seconds.
+// writes what it was handed to the file $STAND_IN_VIRU_RECORD: "front" for 'F', for 'C' the
+// line "copydata <dwData> <cbData>" followed by the data's bytes, and "quit" for 'Q', which it
+// does not answer. After a request with data or 'Q' it ends; without one after 30 seconds.
 //
 // $STAND_IN_VIRU_DELAY_MS delays the listening, as a tool that takes its time to start.
 #include <QCoreApplication>
@@ -59,6 +59,13 @@ int main(int argc, char** argv) {
           Record("front\n");
           socket->write("A", 1);
           socket->flush();
+          return;
+        }
+        if (bytes.startsWith(platform::kRequestQuit)) {
+          socket->read(1);
+          Record("quit\n");
+          Publish();
+          app.quit();
           return;
         }
         if (!bytes.startsWith(platform::kRequestCopyData) || bytes.size() < 9) return;

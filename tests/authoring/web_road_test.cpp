@@ -100,6 +100,18 @@ TEST_F(WebRoadTest, ARunningToolIsBusy) {
   EXPECT_EQ(test::TempDir::Read(home_ / "request.bin"), "front\ncopydata 7 3\nabc");
 }
 
+TEST_F(WebRoadTest, CloseWindowByClassEndsTheToolAndIsQuietWithoutOne) {
+  platform::CloseWindowByClass(authoring::kWebToolWindowClass);  // no tool yet: nothing happens
+  listener_.start(QString::fromLatin1(STAND_IN_VIRU), {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return platform::ToolListening(SocketPath()); }, 10000));
+  platform::CloseWindowByClass("TFormJiny");  // another class leaves the tool alone
+  platform::CloseWindowByClass(authoring::kWebToolWindowClass);
+  EXPECT_TRUE(listener_.waitForFinished(10000));
+  EXPECT_EQ(listener_.exitCode(), 0);
+  EXPECT_EQ(test::TempDir::Read(home_ / "request.bin"), "quit\n");
+  EXPECT_FALSE(platform::ToolListening(SocketPath()));
+}
+
 TEST_F(WebRoadTest, AToolThatNeverListensIsReported) {
   const std::string tool = home_.Write("vIru/vIru", "#!/bin/sh\nexit 0\n");
   ::chmod(tool.c_str(), 0755);
