@@ -1,7 +1,8 @@
 // The designer on a huge template: 5,000 memos in 25 data bands. Opening it (reading and
 // building the document), one move with its undo (of one object and of all of them), the
-// report check, and painting the canvas (its fragments made, then kept). The aim for opening
-// and for a move with undo is below 100 ms each.
+// report check, painting the canvas (its fragments made, then kept), and the whole way from
+// the file to the shown window's first paint. The aim for opening and for a move with undo is
+// below 100 ms each.
 //
 //   build/bench/designer_bench
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "designer/canvas.h"
+#include "designer/designer_window.h"
 #include "designer/edits.h"
 #include "designer/report_check.h"
 #include "report/fr3/fr3.h"
@@ -121,6 +123,21 @@ void PaintWholePage(benchmark::State& state) {
   state.SetLabel(warm ? "after a move" : "first paint");
 }
 BENCHMARK(PaintWholePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// From the file to the window on screen: the document read, the window with its inspector,
+// data tree and canvas built, shown, and painted once.
+void OpenWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    auto window = std::make_unique<DesignerWindow>(Document::open(huge().path), DesignerOptions{});
+    window->resize(1280, 900);
+    window->show();
+    benchmark::DoNotOptimize(window->grab().width());
+    state.PauseTiming();
+    window.reset();  // closing is not part of opening
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(OpenWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace ventor::designer
