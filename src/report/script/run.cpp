@@ -78,8 +78,11 @@ class Runner {
   // The main block, after the globals' values.
   void main() {
     Frame f;
-    for (size_t i = 0; i < p_.globals.size(); ++i)
-      if (p_.globals[i].init >= 0) s_.globals[i] = coerce(p_.globals[i].type, eval(p_.globals[i].init, f));
+    for (size_t i = 0; i < p_.globals.size(); ++i) {
+      const SlotInfo& global = p_.globals[i];
+      if (global.init < 0) continue;
+      s_.globals[i] = atLine(at(global.init).line, [&] { return coerce(global.type, eval(global.init, f)); });
+    }
     if (p_.main >= 0 && !p_.mainBroken) exec(p_.main, f);
   }
 
@@ -509,14 +512,20 @@ class Runner {
     const Node& n = at(idx);
     const Nest nest(s_, n.line);
     tick(n.line);
+    return atLine(n.line, [&] { return statement(n, f); });
+  }
+
+  // What work gives; a value or format that does not fit is a fault of the script at line.
+  template <class Work>
+  static auto atLine(int line, Work&& work) -> decltype(work()) {
     try {
-      return statement(n, f);
+      return work();
     } catch (const EvalError& e) {
-      throw ScriptError{e.what(), n.line};
+      throw ScriptError{e.what(), line};
     } catch (const FormatError& e) {
-      throw ScriptError{e.what(), n.line};
+      throw ScriptError{e.what(), line};
     } catch (const ScriptFault& e) {
-      throw ScriptError{e.what(), n.line};
+      throw ScriptError{e.what(), line};
     }
   }
 

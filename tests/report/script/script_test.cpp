@@ -356,6 +356,18 @@ TEST(ScriptFailures, AFailingHandlerIsNamedWithItsLineAndNotRunAgain) {
   EXPECT_TRUE(run.script.running());
 }
 
+TEST(ScriptFailures, AGlobalsInitialValueOfAnotherKindIsAFaultOfItsLine) {
+  // A warning naming the line, as for a statement, never a failed report; the main block
+  // does not run.
+  Scripted run(
+      "var Total: Currency;\n"
+      "  Rows: Integer = ('záporné');\n"
+      "begin Total := 5; end.");
+  const std::string w = run.warnings();
+  EXPECT_NE(w.find("na řádku 2: Text „záporné“ není číslo"), std::string::npos) << w;
+  EXPECT_EQ(run.global("Total"), "0");
+}
+
 TEST(ScriptFailures, AnEndlessLoopSpendsTheBudgetAndStopsTheScript) {
   Scripted run(
       "var r: Integer;\n"
