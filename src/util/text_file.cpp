@@ -53,17 +53,27 @@ std::string ReadFileBytes(const std::string& path) {
   return ReadOpenFile(fd, path);
 }
 
-std::string ReadOpenFile(int fd, const std::string& path) {
+namespace {
+
+// The size of the regular file open on fd; anything else closes fd and throws FileError: a
+// pipe, device or folder could give bytes without end, or none ever.
+uint64_t RegularFileSize(int fd, const std::string& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    // A pipe, device or folder could give bytes without end, or none ever.
     ::close(fd);
     throw FileError("Soubor " + path + " nelze číst: není to obyčejný soubor.");
   }
+  return static_cast<uint64_t>(st.st_size);
+}
+
+}  // namespace
+
+std::string ReadOpenFile(int fd, const std::string& path) {
+  const uint64_t fileSize = RegularFileSize(fd, path);
   std::string data;
   char buf[1 << 16];
   try {
-    data.reserve(static_cast<size_t>(st.st_size));
+    data.reserve(static_cast<size_t>(fileSize));
     for (;;) {
       ssize_t n = ::read(fd, buf, sizeof buf);
       if (n < 0) {
@@ -77,11 +87,11 @@ std::string ReadOpenFile(int fd, const std::string& path) {
     }
   } catch (const std::bad_alloc&) {
     ::close(fd);
-    throw FileError("Soubor " + path + " je příliš velký (" + std::to_string(st.st_size >> 20) +
+    throw FileError("Soubor " + path + " je příliš velký (" + std::to_string(fileSize >> 20) +
                     " MB): nevejde se do paměti.");
   } catch (const std::length_error&) {
     ::close(fd);
-    throw FileError("Soubor " + path + " je příliš velký (" + std::to_string(st.st_size >> 20) +
+    throw FileError("Soubor " + path + " je příliš velký (" + std::to_string(fileSize >> 20) +
                     " MB): nevejde se do paměti.");
   }
   ::close(fd);
@@ -142,12 +152,7 @@ constexpr size_t kLinePiece = size_t{1} << 20;
 LineReader::LineReader(const std::string& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) throw FileError("Nelze otevřít soubor " + path + ": " + SystemErrorText(errno));
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd_);
-    throw FileError("Soubor " + path + " nelze číst: není to obyčejný soubor.");
-  }
-  size_ = static_cast<uint64_t>(st.st_size);
+  size_ = RegularFileSize(fd_, path);
   buf_.resize(kLinePiece);
 }
 
