@@ -72,19 +72,14 @@ LoadOutcome Stop(LoadOutcome out, Result result, const std::string& key, const s
 
 bool StartsDataArea(std::string_view line) { return Mark(line).is("[DATAAREA]"); }
 
-// The lines before the data area, held, then the rest of the package as it is read.
+// The lines held before the data area (its first line last, when there is one), then the
+// rest of the package as it is read.
 class HeadThenRest : public util::LineSource {
  public:
-  HeadThenRest(const std::vector<std::string>& head, std::string_view first, util::LineReader& rest)
-      : head_(head), first_(first), rest_(rest) {}
+  HeadThenRest(const std::vector<std::string>& head, util::LineReader& rest) : head_(head), rest_(rest) {}
   bool next(std::string_view& line) override {
     if (pos_ < head_.size()) {
       line = head_[pos_++];
-      return true;
-    }
-    if (!firstGiven_) {
-      firstGiven_ = true;
-      line = first_;
       return true;
     }
     return rest_.next(line);
@@ -94,10 +89,8 @@ class HeadThenRest : public util::LineSource {
 
  private:
   const std::vector<std::string>& head_;
-  std::string first_;
   util::LineReader& rest_;
   size_t pos_ = 0;
-  bool firstGiven_ = false;
 };
 
 }  // namespace
@@ -215,14 +208,12 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
     std::optional<util::LineReader> reader(std::in_place, path);
     std::vector<std::string> head;
     std::string_view line;
-    bool atDataArea = false;
     while (reader->next(line)) {
-      if ((atDataArea = StartsDataArea(line))) break;
       head.emplace_back(line);
+      if (StartsDataArea(line)) break;
     }
-    const std::string firstDataLine(atDataArea ? line : std::string_view());
     ctx.pool.ResetDatasets();
-    const PackageScan scan = ScanPackage(util::Views(head));
+    const PackageScan scan = ScanPackage(util::Views(head));  // it stops at the data area's line
     // Every table costs a file and an open database while the data area is stored.
     if (scan.blocks.size() > static_cast<size_t>(g.loadSettings.maxTables))
       throw std::runtime_error("balíček definuje " + std::to_string(scan.blocks.size()) +
@@ -252,12 +243,8 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
       ctx.host.ResetErrorsCommands();
     }
     ctx.host.Repaint();
-    if (atDataArea) {
-      HeadThenRest lines(head, firstDataLine, *reader);
-      ctx.pool.LoadDataArea(lines, dir);
-    } else {  // no data area: its lines are all held, and none of them stores a row
-      const std::vector<std::string_view> views = util::Views(head);
-      util::ViewLineSource lines(views);
+    {
+      HeadThenRest lines(head, *reader);
       ctx.pool.LoadDataArea(lines, dir);
     }
     reader.reset();
