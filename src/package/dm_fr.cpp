@@ -84,9 +84,11 @@ std::optional<PreviewPlace> TdmFR::MainReportPreview() const {
   return std::nullopt;
 }
 
-bool TdmFR::LoadFromFile(const std::string& path) {
+bool TdmFR::LoadFromFile(const std::string& path, const std::vector<std::string>& folders) {
   if (!util::FileExists(path)) return false;
-  template_ = report::readTemplateFile(path);
+  report::ReadOptions options;
+  options.folders = folders;
+  template_ = report::readTemplateFile(path, nullptr, options);
   return true;
 }
 

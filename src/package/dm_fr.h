@@ -172,8 +172,9 @@ class TdmFR {
   const report::Template& Template() const { return template_; }
   // Loads the template file into the report object. A missing file is no error: the report
   // keeps its template and the result is false. A file that is no template throws
-  // report::TemplateError.
-  bool LoadFromFile(const std::string& path);
+  // report::TemplateError. The parent of a derived template is looked up beside the file,
+  // then in `folders`.
+  bool LoadFromFile(const std::string& path, const std::vector<std::string>& folders = {});
   // The template to fill from now on, as a designer holds it (not yet saved, maybe).
   void SetTemplate(report::Template t) { template_ = std::move(t); }
   // The report prepared last; nothing before the first preparation.

@@ -270,7 +270,8 @@ LoadOutcome LoadPackageOutcome(LoaderContext& ctx, const std::string& dir, const
       text += "\r\n";
     }
     util::WriteFileAtomic(g.tempPackageDir + out.templateFile, text, false);
-    ctx.fr.LoadFromFile(g.tempPackageDir + out.templateFile);
+    // A derived template's parent is not in the package: it stays beside the package.
+    ctx.fr.LoadFromFile(g.tempPackageDir + out.templateFile, {dir});
 
     ctx.pool.OpenDatasets(true);
     datasetsOpen = true;

@@ -197,6 +197,9 @@ std::string RefusedStructure(const std::string& text) {
   return Replace(text, "FIELD=Cena,FFTCURRENCY", "FIELD=Text,FFTCURRENCY");
 }
 std::string BrokenTemplate(const std::string& text) { return Replace(text, "</TfrxReport>", "</TfrxReportX>"); }
+std::string DerivedWithoutParent(const std::string& text) {
+  return Replace(Replace(text, "<TfrxReport ", "<inherited ParentReport=\"zaklad.fr3\" "), "</TfrxReport>", "</inherited>");
+}
 std::string UnitsNoInteger(const std::string& text) {
   return Replace(text, "FFTINT32,10,0,T,Identifikace", "FFTINT32,10 ,0,T,x");
 }
@@ -213,8 +216,33 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"a structure the database refuses", RefusedStructure, Result::Error, "dvakrát"},
                       FailureCase{"Units that are no integer", UnitsNoInteger, Result::Error, "není celé číslo"},
                       FailureCase{"a template that cannot be read", BrokenTemplate, Result::Error,
-                                  "Šablonu sestavy nelze přečíst"}),
+                                  "Šablonu sestavy nelze přečíst"},
+                      FailureCase{"a derived template without its parent", DerivedWithoutParent, Result::Error,
+                                  "odvozena od šablony zaklad.fr3"}),
     [](const ::testing::TestParamInfo<FailureCase>& p) { return "Case" + std::to_string(p.index); });
+
+// A source program's derived template: its parent lies beside the package, not in it.
+TEST_F(LoaderTest, ADerivedTemplateTakesItsParentFromBesideThePackage) {
+  const std::string package = Fixture("worked_example.brex");
+  const size_t from = package.find("<?xml"), to = package.find("[end_fr3]");
+  home_.Write("brex/zaklad.fr3", package.substr(from, to - from));
+  const std::string derived =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<inherited ParentReport=\"zaklad.fr3\">\n"
+      "  <inherited Name=\"Page1\">\n    <inherited Name=\"ReportTitle1\">\n"
+      "      <TfrxMemoView Name=\"mOdvozena\" Left=\"0\" Top=\"0\" Width=\"200\" Height=\"18\" Text=\"Kopie\"/>\n"
+      "    </inherited>\n  </inherited>\n</inherited>\n";
+  const std::string name = WritePackage("odvozena.brex", package.substr(0, from) + derived + package.substr(to));
+  Globals().PagesChoice = 0;
+  ASSERT_TRUE(LoadPackage(ctx_, Globals().packageDir, name, kLoadPreview));
+  const ventor::report::ReportPage& page = fr_.Template().pages.at(0);
+  const ventor::report::Band* title = page.findBand("ReportTitle1");
+  ASSERT_NE(title, nullptr);
+  ASSERT_EQ(title->objects.size(), 2u);
+  EXPECT_EQ(title->objects[0].name, "mTitle");
+  EXPECT_EQ(title->objects[1].name, "mOdvozena");
+  ASSERT_NE(fr_.Prepared(), nullptr);
+  EXPECT_EQ(fr_.Prepared()->pageCount(), 1);
+}
 
 TEST_F(LoaderTest, NoFr3LeavesTheTablesCreatedAndLinked) {
   const std::string name = WritePackage("p.brex", NoFr3(Fixture("worked_example.brex")));

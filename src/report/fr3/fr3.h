@@ -34,9 +34,15 @@ class TemplateError : public std::runtime_error {
 struct ReadOptions {
   // The code page (an iconv name) of files that are not UTF-8 and declare no other.
   std::string fallbackCodePage = "CP1250";
+  // The file the bytes come from, when they do; the parent of a derived template is
+  // looked up beside it first, then in `folders`.
+  std::string path;
+  std::vector<std::string> folders;
 };
 
-// Reads a template from the file's bytes; throws TemplateError. Diagnostics (skipped
+// Reads a template from the file's bytes; throws TemplateError. A derived template comes
+// with its parent applied (see ParentTemplate); a parent that cannot be found or read is a
+// TemplateError of the derived template's first line. Diagnostics (skipped
 // objects and attributes, values that could not be used) are appended to `diagnostics`.
 Template readTemplate(std::string_view bytes, std::vector<Diagnostic>* diagnostics = nullptr,
                       const ReadOptions& options = {});

@@ -10,8 +10,10 @@
 #include <QXmlStreamReader>
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -122,6 +124,7 @@ struct Node {
   Attributes attrs;
   std::vector<Node> children;
   int line = 0;
+  bool inherited = false;  // taken from the parent of a derived template
 };
 
 std::string toStd(QStringView s) { return s.toString().toStdString(); }
@@ -168,6 +171,140 @@ XmlElement toElement(const Node& n) {
   XmlElement e{n.name, n.attrs, {}};
   for (const Node& c : n.children) e.children.push_back(toElement(c));
   return e;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Derived templates: <inherited ParentReport="base.fr3"> holds what differs from the parent
+
+constexpr size_t kMaxParents = 16;  // a chain of parents longer than this is taken for a loop
+
+const std::string* nameOf(const Node& n) {
+  for (const Attribute& a : n.attrs)
+    if (a.name == fr3::kName) return &a.value;
+  return nullptr;
+}
+
+void markInherited(Node& n) {
+  n.inherited = true;
+  for (Node& c : n.children) markInherited(c);
+}
+
+// Applies a derived element to its parent's element: its attributes replace or add to the
+// parent's; an <inherited Name=".."> child applies to the parent's child of that name; an
+// unnamed child (the dataset and variable lists, a memo's formats) replaces the parent's of
+// the same element; anything else is new and follows the parent's children.
+void applyDerived(Node& base, const Node& derived, std::vector<Diagnostic>& diags) {
+  for (const Attribute& a : derived.attrs) {
+    if (a.name == "ParentReport") continue;
+    auto same = std::find_if(base.attrs.begin(), base.attrs.end(), [&](const Attribute& b) { return b.name == a.name; });
+    if (same != base.attrs.end()) same->value = a.value;
+    else base.attrs.push_back(a);
+  }
+  for (const Node& c : derived.children) {
+    const std::string* name = nameOf(c);
+    if (c.name == "inherited") {
+      auto target = std::find_if(base.children.begin(), base.children.end(), [&](const Node& b) {
+        const std::string* n = nameOf(b);
+        return name && n && util::SameTextAscii(*n, *name);
+      });
+      if (target == base.children.end()) {
+        diags.push_back({c.line, "Odvozený prvek " + (name ? *name : std::string("bez jména")) +
+                                     " v rodičovské šabloně není; vynechá se."});
+        continue;
+      }
+      applyDerived(*target, c, diags);
+      continue;
+    }
+    if (!name) {
+      auto list = std::find_if(base.children.begin(), base.children.end(),
+                               [&](const Node& b) { return b.name == c.name && !nameOf(b); });
+      if (list != base.children.end()) {
+        *list = c;
+        continue;
+      }
+    }
+    base.children.push_back(c);
+  }
+}
+
+// The parent's file: the name as a path beside the derived file (or in the other folders),
+// else its last part there, compared without case as the source programs' file systems do.
+std::optional<std::filesystem::path> findParent(std::string name, const std::vector<std::string>& folders) {
+  namespace fs = std::filesystem;
+  std::replace(name.begin(), name.end(), '\\', '/');
+  std::error_code ec;
+  const fs::path asNamed(name);
+  if (asNamed.is_absolute() && fs::is_regular_file(asNamed, ec)) return asNamed;
+  const fs::path last = asNamed.filename();
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    if (!asNamed.is_absolute() && fs::is_regular_file(fs::path(folder) / asNamed, ec)) return fs::path(folder) / asNamed;
+    if (fs::is_regular_file(fs::path(folder) / last, ec)) return fs::path(folder) / last;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      if (util::SameTextAscii(it->path().filename().string(), last.string()) && it->is_regular_file(ec)) return it->path();
+  }
+  return std::nullopt;
+}
+
+struct Loaded {
+  Node root;
+  ParentTemplate parent;
+};
+
+Template mapTree(const Node& root, std::vector<Diagnostic>& out);
+QString decodeText(std::string_view bytes, const ReadOptions& options, std::vector<Diagnostic>& diags);
+std::string_view inflated(std::string_view bytes, std::optional<std::string>& buffer);
+
+// The file's element tree; a derived template's is applied to its parent's. `chain` holds
+// the files read on the way, so that a template that derives from itself is caught.
+Loaded load(std::string_view bytes, const ReadOptions& options, std::vector<Diagnostic>& out,
+            std::vector<std::filesystem::path>& chain) {
+  std::optional<std::string> buffer;
+  bytes = inflated(bytes, buffer);
+  Loaded l{parseXml(decodeText(bytes, options, out)), {}};
+  if (l.root.name != "inherited") return l;
+
+  std::string parentName;
+  for (const Attribute& a : l.root.attrs)
+    if (a.name == "ParentReport") parentName = a.value;
+  const int line = l.root.line;
+  if (parentName.empty())
+    throw TemplateError(TemplateError::Kind::NotTemplate, line,
+                        "Šablona je odvozená, ale neuvádí, od které šablony (chybí ParentReport).");
+  std::vector<std::string> folders = options.folders;
+  if (!options.path.empty()) {
+    const std::filesystem::path folder = std::filesystem::path(options.path).parent_path();
+    folders.insert(folders.begin(), folder.empty() ? "." : folder.string());
+  }
+  const auto path = findParent(parentName, folders);
+  if (!path)
+    throw TemplateError(TemplateError::Kind::NotTemplate, line,
+                        "Šablona je odvozena od šablony " + parentName + ", která nebyla nalezena.");
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(*path, ec);
+  if (std::find(chain.begin(), chain.end(), canonical) != chain.end() || chain.size() >= kMaxParents)
+    throw TemplateError(TemplateError::Kind::NotTemplate, line,
+                        "Šablona je odvozena sama od sebe (přes šablonu " + parentName + ").");
+  chain.push_back(canonical);
+
+  ReadOptions parentOptions = options;
+  parentOptions.path = path->string();
+  std::vector<Diagnostic> parentDiags;  // the merged tree reports the parent's parts again
+  Loaded parent;
+  try {
+    parent = load(util::ReadFileBytes(path->string()), parentOptions, parentDiags, chain);
+  } catch (const TemplateError& e) {
+    throw TemplateError(e.kind(), line, "Rodičovskou šablonu " + parentName + " nelze přečíst: " + e.what());
+  } catch (const util::FileError& e) {
+    throw TemplateError(TemplateError::Kind::Io, line, "Rodičovskou šablonu " + parentName + " nelze načíst: " + e.what());
+  }
+  chain.pop_back();
+
+  auto model = std::make_shared<Template>(mapTree(parent.root, parentDiags));
+  model->parent = std::move(parent.parent);
+  markInherited(parent.root);
+  applyDerived(parent.root, l.root, out);
+  return {std::move(parent.root), {parentName, std::move(model)}};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -402,13 +539,6 @@ class Mapper {
   explicit Mapper(Diagnostics& diags) : diags_(diags) {}
 
   Template report(const Node& root) {
-    if (root.name == "inherited") {
-      std::string parent;
-      for (const Attribute& a : root.attrs)
-        if (a.name == "ParentReport") parent = a.value;
-      throw TemplateError(TemplateError::Kind::NotTemplate, root.line,
-                          "Šablona je odvozena od šablony " + parent + "; odvozené šablony nejsou podporovány.");
-    }
     if (root.name != "TfrxReport")
       throw TemplateError(TemplateError::Kind::NotTemplate, root.line,
                           "Soubor není šablona sestavy: kořenový prvek je " + root.name + ", ne TfrxReport.");
@@ -530,6 +660,7 @@ class Mapper {
 
   ReportPage page(const Node& n) {
     ReportPage p;
+    p.inherited = n.inherited;
     Bag b(n, diags_);
     b.properties("", fr3::kPageProperties, p);
     b.properties(fr3::kFontPrefix, fr3::kFontProperties, p.font);
@@ -553,6 +684,7 @@ class Mapper {
   Band band(const Node& n, BandType type) {
     Band d;
     d.type = type;
+    d.inherited = n.inherited;
     Bag b(n, diags_);
     b.properties("", fr3::kBandHeadProperties, d);
     readOwnFont(b, d.font, d.parentFont);
@@ -576,6 +708,7 @@ class Mapper {
     View v;
     v.kind = kindOfElement(n.name);
     if (v.kind == ObjectKind::Unknown) v.elementName = n.name;
+    v.inherited = n.inherited;
     Bag b(n, diags_);
     b.properties("", fr3::kViewHeadProperties, v);
     b.properties("", fr3::kFillProperties, v.fill);
@@ -707,23 +840,34 @@ class Mapper {
   Diagnostics& diags_;
 };
 
+Template mapTree(const Node& root, std::vector<Diagnostic>& out) {
+  Diagnostics diags(out);
+  Template t = Mapper(diags).report(root);
+  diags.flush();
+  return t;
+}
+
+// The bytes of a compressed template unpacked into `buffer`; others as they are.
+std::string_view inflated(std::string_view bytes, std::optional<std::string>& buffer) {
+  if (bytes.size() < 2 || static_cast<uint8_t>(bytes[0]) != 0x1F || static_cast<uint8_t>(bytes[1]) != 0x8B) return bytes;
+  buffer = inflate(bytes);
+  if (!buffer) throw TemplateError(TemplateError::Kind::Compressed, 0, "Komprimovanou šablonu sestavy nelze rozbalit.");
+  return *buffer;
+}
+
 }  // namespace
 
 Template readTemplate(std::string_view bytes, std::vector<Diagnostic>* diagnostics, const ReadOptions& options) {
   std::vector<Diagnostic> local;
   std::vector<Diagnostic>& out = diagnostics ? *diagnostics : local;
-  std::optional<std::string> inflated;
-  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0x1F && static_cast<uint8_t>(bytes[1]) == 0x8B) {
-    inflated = inflate(bytes);
-    if (!inflated)
-      throw TemplateError(TemplateError::Kind::Compressed, 0, "Komprimovanou šablonu sestavy nelze rozbalit.");
-    bytes = *inflated;
+  std::vector<std::filesystem::path> chain;
+  if (!options.path.empty()) {
+    std::error_code ec;
+    chain.push_back(std::filesystem::weakly_canonical(options.path, ec));
   }
-  const QString text = decodeText(bytes, options, out);
-  const Node root = parseXml(text);
-  Diagnostics diags(out);
-  Template t = Mapper(diags).report(root);
-  diags.flush();
+  Loaded l = load(bytes, options, out, chain);
+  Template t = mapTree(l.root, out);
+  t.parent = std::move(l.parent);
   return t;
 }
 
@@ -734,7 +878,9 @@ Template readTemplateFile(const std::string& path, std::vector<Diagnostic>* diag
   } catch (const util::FileError& e) {
     throw TemplateError(TemplateError::Kind::Io, 0, "Šablonu sestavy " + path + " nelze načíst: " + e.what());
   }
-  return readTemplate(bytes, diagnostics, options);
+  ReadOptions beside = options;
+  beside.path = path;
+  return readTemplate(bytes, diagnostics, beside);
 }
 
 }  // namespace ventor::report

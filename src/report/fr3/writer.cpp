@@ -4,6 +4,8 @@
 // writing what differs from the format's defaults (geometry and paper always), then the
 // tree is serialised. The attributes and elements the reader kept unread follow the typed
 // ones; an attribute name that was already written is not written twice.
+#include <algorithm>
+#include <optional>
 #include <set>
 
 #include "report/fr3/fr3.h"
@@ -216,6 +218,44 @@ XmlElement reportElement(const Template& t) {
   return e;
 }
 
+const std::string* nameOf(const XmlElement& e) {
+  for (const Attribute& a : e.attributes)
+    if (a.name == fr3::kName) return &a.value;
+  return nullptr;
+}
+
+// What a derived template's element holds beyond its parent's: the attributes that differ
+// and the children that are new or changed, as <inherited Name="..">; nothing when the
+// element is as the parent has it. An attribute the parent sets and the element no longer
+// does cannot be said in this form: the designer keeps inherited parts as they are.
+std::optional<XmlElement> derived(const XmlElement& mine, const XmlElement& parents) {
+  XmlElement out{"inherited", {}, {}};
+  const std::string* name = nameOf(mine);
+  if (name) out.attributes.push_back({std::string(fr3::kName), *name});
+  for (const Attribute& a : mine.attributes) {
+    if (a.name == fr3::kName) continue;
+    auto same = std::find_if(parents.attributes.begin(), parents.attributes.end(),
+                             [&](const Attribute& p) { return p.name == a.name; });
+    if (same == parents.attributes.end() || same->value != a.value) out.attributes.push_back(a);
+  }
+  for (const XmlElement& c : mine.children) {
+    const std::string* childName = nameOf(c);
+    auto base = std::find_if(parents.children.begin(), parents.children.end(), [&](const XmlElement& p) {
+      const std::string* n = nameOf(p);
+      return p.name == c.name && (childName ? n && *n == *childName : !n);
+    });
+    if (base == parents.children.end()) {
+      out.children.push_back(c);
+    } else if (childName) {
+      if (auto d = derived(c, *base)) out.children.push_back(std::move(*d));
+    } else if (c != *base) {
+      out.children.push_back(c);
+    }
+  }
+  if (out.attributes.size() == (name ? 1u : 0u) && out.children.empty()) return std::nullopt;
+  return out;
+}
+
 std::string escapeAttribute(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -262,7 +302,13 @@ void serialise(std::string& out, const XmlElement& e, int depth) {
 
 std::string writeTemplate(const Template& tmpl) {
   std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n";
-  serialise(out, reportElement(tmpl), 0);
+  if (!tmpl.parent) {
+    serialise(out, reportElement(tmpl), 0);
+    return out;
+  }
+  XmlElement root = derived(reportElement(tmpl), reportElement(*tmpl.parent.model)).value_or(XmlElement{"inherited", {}, {}});
+  root.attributes.insert(root.attributes.begin(), {"ParentReport", tmpl.parent.name});
+  serialise(out, root, 0);
   return out;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -327,6 +328,7 @@ struct View {
   std::string dataSet, dataSetName, dataField;
   std::string style;
   std::string tagStr, hint, url;
+  bool inherited = false;  // comes from the parent of a derived template
   std::variant<MemoProps, LineProps, ShapeProps, PictureProps, BarcodeProps, CheckBoxProps, SubreportProps,
                RichProps, UnknownProps>
       props;
@@ -409,6 +411,7 @@ struct Band {
   int columns = 0;
   double columnWidth = 0, columnGap = 0;  // px
   bool vertical = false;
+  bool inherited = false;  // comes from the parent of a derived template
 
   std::vector<View> objects;  // in file order (drawing order)
   Attributes events;
@@ -446,6 +449,7 @@ struct ReportPage {
   Font font;
   Fill fill;
   Frame frame;
+  bool inherited = false;  // comes from the parent of a derived template
 
   std::vector<Band> bands;    // in file order; deriveBandStructure gives print order
   std::vector<View> objects;  // placed directly on the page, px from the printable area
@@ -506,6 +510,21 @@ struct PrintOptions {
   friend bool operator==(const PrintOptions&, const PrintOptions&) = default;
 };
 
+struct Template;
+
+// The template a derived template is based on. The derived file holds only what differs
+// from its parent; the reader applies it to the parent, so the model is the whole report,
+// with `inherited` on the pages, bands and objects that come from the parent. The writer
+// stores such a model again as what differs from `model`.
+struct ParentTemplate {
+  std::string name;                       // as the derived file names it
+  std::shared_ptr<const Template> model;  // the parent as read, its own parent applied
+
+  explicit operator bool() const { return model != nullptr; }
+  // Two models of the same file compare equal whatever parent objects they hold.
+  friend bool operator==(const ParentTemplate& a, const ParentTemplate& b) { return a.name == b.name; }
+};
+
 struct Template {
   std::string version;  // of the engine that saved the file: "4.7.71", "6.9.14", "2022.2"
   std::string scriptLanguage = "PascalScript";
@@ -523,6 +542,7 @@ struct Template {
   Attributes events;
   Attributes extra;
   std::vector<XmlElement> extraChildren;  // dialog pages and other unknown elements
+  ParentTemplate parent;                  // set for a derived template
 
   // A variable by name (ASCII case-insensitive), in any category; null if none.
   const Variable* findVariable(std::string_view name) const;

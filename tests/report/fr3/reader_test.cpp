@@ -6,6 +6,7 @@
 #include "report/fr3/fr3.h"
 #include "report/fr3/property_stream.h"
 #include "report/model/template_bands.h"
+#include "temp_dir.h"
 #include "util/cp1250.h"
 
 namespace ventor::report {
@@ -776,6 +777,122 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"<inherited ParentReport=\"Base.fr3\"/>", TemplateError::Kind::NotTemplate, 1, "Base.fr3"},
         FailureCase{std::string("\x1F\x8B\x08\x00garbage", 11), TemplateError::Kind::Compressed, 0, "rozbalit"},
         FailureCase{Nested(200), TemplateError::Kind::TooComplex, 1, "hluboko"}));
+
+// ---------------------------------------------------------------------------------------------
+// Derived templates
+
+const char* kBaseTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.9.14" ScriptText.Text="begin end.">
+  <Datasets><item DataSet="frxdtsA" DataSetName="A"/></Datasets>
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9">
+    <TfrxPageHeader Name="PageHeader1" Height="30" Top="20" Width="718">
+      <TfrxMemoView Name="Title" Left="0" Top="0" Width="300" Height="20" Text="Přehled"/>
+    </TfrxPageHeader>
+    <TfrxMasterData Name="MasterData1" Height="20" Top="80" Width="718" DataSet="frxdtsA" DataSetName="A">
+      <TfrxMemoView Name="Field" Left="0" Top="0" Width="100" Height="20" Text="[A.&#34;X&#34;]"/>
+    </TfrxMasterData>
+    <TfrxPageFooter Name="PageFooter1" Height="20" Top="200" Width="718"/>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+
+// As the engine's designer stores a template derived from base.fr3.
+const char* kDerivedTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<inherited ParentReport="base.fr3" ScriptText.Text="begin Title.Text := 'x'; end.">
+  <Datasets><item DataSet="frxdtsA" DataSetName="A"/><item DataSet="frxdtsB" DataSetName="B"/></Datasets>
+  <inherited Name="Page1" PaperSize="256">
+    <inherited Name="MasterData1" DataSet="frxdtsB" DataSetName="B">
+      <TfrxMemoView Name="Added" Left="200" Top="0" Width="100" Height="20" Text="[B.&#34;Y&#34;]"/>
+    </inherited>
+    <inherited Name="PageFooter1" Top="449,76407"/>
+    <TfrxDetailData Name="DetailData1" Height="20" Top="120" Width="718"/>
+  </inherited>
+</inherited>
+)";
+
+TEST(DerivedTemplate, IsItsParentWithItsChangesAndWritesBackOnlyThem) {
+  test::TempDir dir;
+  dir.Write("base.fr3", kBaseTemplate);
+  const std::string child = dir.Write("child.fr3", kDerivedTemplate);
+  std::vector<Diagnostic> diags;
+  const Template t = readTemplateFile(child, &diags);
+  EXPECT_FALSE(Mentions(diags, "není")) << (diags.empty() ? "" : diags[0].message);
+
+  ASSERT_TRUE(t.parent);
+  EXPECT_EQ(t.parent.name, "base.fr3");
+  EXPECT_EQ(t.scriptText, "begin Title.Text := 'x'; end.");
+  ASSERT_EQ(t.datasets.size(), 2u);
+  ASSERT_EQ(t.pages.size(), 1u);
+  const ReportPage& p = t.pages[0];
+  EXPECT_TRUE(p.inherited);
+  EXPECT_EQ(p.paperSize, 256);
+  const Band& master = BandNamed(p, "MasterData1");
+  EXPECT_TRUE(master.inherited);
+  EXPECT_EQ(master.dataSetName, "B");
+  EXPECT_DOUBLE_EQ(BandNamed(p, "PageFooter1").top, 449.76407);
+  EXPECT_FALSE(BandNamed(p, "DetailData1").inherited);
+  EXPECT_TRUE(ObjectNamed(p, "Title").inherited);
+  EXPECT_EQ(ObjectNamed(p, "Title").memo()->text, "Přehled");
+  EXPECT_TRUE(ObjectNamed(p, "Field").inherited);
+  EXPECT_FALSE(ObjectNamed(p, "Added").inherited);
+
+  // Written back, the file is derived again and holds no copy of the parent's parts...
+  const std::string written = writeTemplate(t);
+  EXPECT_NE(written.find("<inherited ParentReport=\"base.fr3\""), std::string::npos) << written;
+  EXPECT_EQ(written.find("Name=\"Title\""), std::string::npos) << written;
+  EXPECT_EQ(written.find("Name=\"Field\""), std::string::npos) << written;
+  ReadOptions beside;
+  beside.path = child;
+  EXPECT_EQ(readTemplate(written, nullptr, beside), t);
+  // ...so a later change of the parent shows in it.
+  std::string changed = kBaseTemplate;
+  changed.replace(changed.find("Přehled"), std::string("Přehled").size(), "Souhrn");
+  dir.Write("base.fr3", changed);
+  EXPECT_EQ(ObjectNamed(readTemplate(written, nullptr, beside).pages[0], "Title").memo()->text, "Souhrn");
+}
+
+TEST(DerivedTemplate, ParentsOfParentsAndWindowsNames) {
+  test::TempDir dir;
+  dir.Write("reports/BASE.FR3", kBaseTemplate);
+  // A parent named by a Windows path is looked up by its file name, in any case.
+  dir.Write("reports/middle.fr3",
+            R"(<inherited ParentReport="C:\Reports\base.fr3"><inherited Name="Page1"><inherited Name="PageHeader1" Height="40"/></inherited></inherited>)");
+  const std::string child = dir.Write(
+      "reports/child.fr3", R"(<inherited ParentReport="middle.fr3"><inherited Name="Page1" PaperWidth="100"/></inherited>)");
+  const Template t = readTemplateFile(child);
+  EXPECT_DOUBLE_EQ(BandNamed(t.pages[0], "PageHeader1").height, 40);
+  EXPECT_DOUBLE_EQ(t.pages[0].paperWidth, 100);
+  ASSERT_TRUE(t.parent);
+  ASSERT_TRUE(t.parent.model->parent);
+  EXPECT_EQ(t.parent.model->parent.name, "C:\\Reports\\base.fr3");
+  EXPECT_EQ(readTemplate(writeTemplate(t), nullptr, ReadOptions{.path = child}), t);
+}
+
+TEST(DerivedTemplate, ParentsThatCannotBeUsedAreErrorsOfTheDerivedFile) {
+  struct Case {
+    std::string parentName;
+    std::string parentBytes;  // written as parent.fr3 when not empty
+    std::string mention;
+  };
+  const Case cases[] = {
+      {"missing.fr3", "", "missing.fr3"},
+      {"parent.fr3", R"(<inherited ParentReport="child.fr3"/>)", "sama od sebe"},
+      {"child.fr3", "", "sama od sebe"},
+      {"parent.fr3", "<TfrxReport><TfrxReportPage>", "Rodičovskou šablonu parent.fr3 nelze přečíst"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    if (!c.parentBytes.empty()) dir.Write("parent.fr3", c.parentBytes);
+    const std::string child = dir.Write("child.fr3", "<?xml version=\"1.0\"?>\n<inherited ParentReport=\"" + c.parentName + "\"/>");
+    try {
+      readTemplateFile(child);
+      ADD_FAILURE() << c.parentName << ": no error";
+    } catch (const TemplateError& e) {
+      EXPECT_EQ(e.line(), 2) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.mention), std::string::npos) << e.what();
+    }
+  }
+}
 
 TEST(Reader, MissingFileIsAnIoError) {
   try {
