@@ -386,6 +386,7 @@ void DesignCanvas::paintBand(QPainter& p, const BandPlace& place) {
   if (band.type == report::BandType::GroupHeader && !band.condition.empty())
     text += QStringLiteral(" – ") + qs(band.condition);
   if (!band.visible) text += QStringLiteral(" [skrytý]");
+  if (isLocked(band)) text += QStringLiteral(" [z rodičovské šablony]");
   QFont f = font();
   f.setPixelSize(11);
   f.setBold(selected);
@@ -446,6 +447,7 @@ void DesignCanvas::paintObject(QPainter& p, const ObjectRef& ref, const report::
     p.drawRect(r);
   }
   if (!v.visible) p.fillRect(r, QColor(255, 255, 255, 140));  // hidden: faded
+  if (v.inherited) p.fillRect(r, QBrush(QColor(0x90, 0x90, 0x90, 0x90), Qt::BDiagPattern));  // the parent's: locked
   p.restore();
 }
 

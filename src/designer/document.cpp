@@ -34,7 +34,9 @@ const std::vector<report::View>& objectsOf(const report::Template& t, int page, 
   return objectsOf(const_cast<report::Template&>(t), page, band);
 }
 
-bool isLocked(const report::View& v) { return v.kind == report::ObjectKind::Unknown; }
+bool isLocked(const report::View& v) { return v.kind == report::ObjectKind::Unknown || v.inherited; }
+bool isLocked(const report::Band& b) { return b.inherited; }
+bool isLocked(const report::ReportPage& p) { return p.inherited; }
 
 Document::Document(report::Template tmpl, std::string path, std::vector<report::Diagnostic> diagnostics)
     : tmpl_(std::move(tmpl)), path_(std::move(path)), diagnostics_(std::move(diagnostics)) {
@@ -52,7 +54,9 @@ std::unique_ptr<Document> Document::open(const std::string& path) {
                                 "Šablonu sestavy " + path + " nelze načíst: " + e.what());
   }
   std::vector<report::Diagnostic> diagnostics;
-  report::Template t = report::readTemplate(bytes, &diagnostics);
+  report::ReadOptions options;
+  options.path = path;  // a derived template's parent lies beside it
+  report::Template t = report::readTemplate(bytes, &diagnostics, options);
   auto doc = std::make_unique<Document>(std::move(t), std::string(), std::move(diagnostics));
   doc->path_ = path;
   doc->stamp_ = stampOf(path, &bytes);

@@ -44,9 +44,12 @@ report::View* findObject(report::Template& t, const ObjectRef& ref);
 // The objects of a band, or of the page when band is -1.
 std::vector<report::View>& objectsOf(report::Template& t, int page, int band);
 const std::vector<report::View>& objectsOf(const report::Template& t, int page, int band);
-// Objects the designer shows but does not change: kinds the engine does not know. They are
-// written back exactly as read.
+// What the designer shows but does not change: objects of kinds the engine does not know,
+// and what a derived template takes from its parent (that is changed in the parent). They
+// are written back exactly as read. New objects may still go into a band of the parent.
 bool isLocked(const report::View& v);
+bool isLocked(const report::Band& b);
+bool isLocked(const report::ReportPage& p);
 
 class Command;
 

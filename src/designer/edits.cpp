@@ -768,6 +768,7 @@ std::unique_ptr<Command> deleteBand(const Template& t, int page, int band) {
   const ReportPage& p = t.pages[static_cast<size_t>(page)];
   if (band < 0 || band >= static_cast<int>(p.bands.size())) return nullptr;
   const Band& gone = p.bands[static_cast<size_t>(band)];
+  if (isLocked(gone)) return nullptr;
   for (const View& v : gone.objects)
     if (isLocked(v)) return nullptr;  // what the designer cannot edit it does not throw away
 
@@ -798,7 +799,7 @@ std::unique_ptr<Command> editBand(const Template& t, int page, int band, const s
                                   std::string text) {
   if (page < 0 || page >= static_cast<int>(t.pages.size())) return nullptr;
   const ReportPage& p = t.pages[static_cast<size_t>(page)];
-  if (band < 0 || band >= static_cast<int>(p.bands.size())) return nullptr;
+  if (band < 0 || band >= static_cast<int>(p.bands.size()) || isLocked(p.bands[static_cast<size_t>(band)])) return nullptr;
   Band head = p.bands[static_cast<size_t>(band)];
   head.objects.clear();
   Band changed = head;
@@ -854,6 +855,14 @@ std::unique_ptr<Command> editPage(const Template& t, int page, const std::functi
   changed.bands.clear();
   changed.objects.clear();
   if (changed == head) return nullptr;
+  // A page from the parent template keeps its properties; the guides are the designer's own.
+  if (isLocked(p)) {
+    auto withoutGuides = [](ReportPage x) {
+      std::erase_if(x.extra, [](const report::Attribute& a) { return a.name == kVGuides || a.name == kHGuides; });
+      return x;
+    };
+    if (withoutGuides(changed) != withoutGuides(head)) return nullptr;
+  }
   auto seq = std::make_unique<CommandSequence>(text);
   seq->add(std::make_unique<ReplacePage>("", page, head, changed));
   // Bands as wide as the printable area stay so.

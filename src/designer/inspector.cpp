@@ -232,6 +232,7 @@ void Inspector::addColor(QTreeWidgetItem* cat, const QString& key, const QString
 void Inspector::addInfo(QTreeWidgetItem* cat, const QString& label, const QString& text) {
   auto* l = new QLabel(text);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  l->setToolTip(text);  // the whole text where the column is narrower
   addRow(cat, label, l);
 }
 
@@ -350,6 +351,11 @@ void Inspector::addFrame(QTreeWidgetItem* cat, const report::Frame& frame,
            [change](bool on) { change([on](report::Frame& f) { f.dropShadow = on; }); });
 }
 
+void Inspector::addInheritedInfo(QTreeWidgetItem* cat) {
+  addInfo(cat, QStringLiteral("Původ"), QStringLiteral("šablona %1").arg(qs(doc_.tmpl().parent.name)));
+  addInfo(cat, QStringLiteral("Úpravy"), QStringLiteral("jen v ní; zde beze změny"));
+}
+
 void Inspector::showObjects() {
   const Selection& sel = doc_.selection();
   const View* first = findObject(doc_.tmpl(), sel.objects.front());
@@ -361,8 +367,9 @@ void Inspector::showObjects() {
   if (isLocked(v)) {
     auto* cat = category(QStringLiteral("Obecné"));
     addInfo(cat, QStringLiteral("Jméno"), qs(v.name));
-    addInfo(cat, QStringLiteral("Druh"), qs(v.elementName));
-    addInfo(cat, QStringLiteral("Úpravy"), QStringLiteral("Tento druh objektu návrhář nemění; uloží se beze změny."));
+    addInfo(cat, QStringLiteral("Druh"), v.inherited ? qs(objectKindName(v)) : qs(v.elementName));
+    if (v.inherited) addInheritedInfo(cat);
+    else addInfo(cat, QStringLiteral("Úpravy"), QStringLiteral("Tento druh objektu návrhář nemění; uloží se beze změny."));
     return;
   }
   auto objects = [this](const QString& what, std::function<void(View&)> f) { changeObjects(what, f); };
@@ -630,6 +637,13 @@ void Inspector::showBand(int index) {
   const report::ReportPage& page = doc_.tmpl().pages[static_cast<size_t>(doc_.selection().page)];
   const Band& b = page.bands[static_cast<size_t>(index)];
   title_->setText(QStringLiteral("%1: %2").arg(qs(bandTypeName(b.type)), qs(b.name)));
+  if (isLocked(b)) {
+    auto* cat = category(QStringLiteral("Obecné"));
+    addInfo(cat, QStringLiteral("Jméno"), qs(b.name));
+    addInheritedInfo(cat);
+    addInfo(cat, QStringLiteral("Objekty"), QStringLiteral("nové lze vložit"));
+    return;
+  }
   auto band = [this, index](const QString& what, std::function<void(Band&)> f) { changeBand(index, what, f); };
 
   auto* general = category(QStringLiteral("Obecné"));
@@ -764,6 +778,12 @@ void Inspector::showBand(int index) {
 void Inspector::showPage() {
   const report::ReportPage& p = doc_.tmpl().pages[static_cast<size_t>(doc_.selection().page)];
   title_->setText(QStringLiteral("Stránka %1").arg(qs(p.name)));
+  if (isLocked(p)) {
+    auto* cat = category(QStringLiteral("Obecné"));
+    addInfo(cat, QStringLiteral("Jméno"), qs(p.name));
+    addInheritedInfo(cat);
+    return;
+  }
   auto page = [this](const QString& what, std::function<void(report::ReportPage&)> f) { changePage(what, f); };
 
   auto* general = category(QStringLiteral("Obecné"));

@@ -56,6 +56,8 @@ class Inspector : public QWidget {
                 std::function<void(report::Color)> set);
   void addInfo(QTreeWidgetItem* cat, const QString& label, const QString& text);
 
+  // Where a part of the parent template comes from, and that it is not edited here.
+  void addInheritedInfo(QTreeWidgetItem* cat);
   void showObjects();
   void showBand(int band);
   void showPage();

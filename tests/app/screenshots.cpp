@@ -35,6 +35,7 @@
 #include "app/app_main.h"
 #include "app/hlavni.h"
 #include "authoring/U_Web.h"
+#include "designer/designer.h"
 #include "designer/designer_window.h"
 #include "designer/expression_editor.h"
 #include "designer/format_editor.h"
@@ -59,6 +60,7 @@
 #include "resources/menu_file.h"
 #include "resources/message_windows.h"
 #include "util/U_Registry.h"
+#include "util/text_file.h"
 
 using namespace ventor;
 using app::TFormVentor;
@@ -338,6 +340,21 @@ const Shot kShots[] = {
        resources::ShowMenu(0, 0, "", m.caption, m.items, value, chosen);
      }},
     {"designer", {"/MOJE"}, Design, [](QWidget& w) { DesignerSelect(w, "Mn"); }, OpenAuthorInvoice},
+    {"designer-derived", {},
+     [](TFormVentor& w) {
+       // A copy of the invoice derived from it: the invoice's parts locked, a note of its own.
+       const std::string path = util::IncludeTrailingSlash(package::Globals().programDir) + "fr3_DAVoda/kopie.fr3";
+       util::WriteFileAtomic(path,
+                             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                             "<inherited ParentReport=\"faktura.fr3\">\r\n"
+                             "  <inherited Name=\"Page1\">\r\n"
+                             "    <inherited Name=\"PageFooter1\">\r\n"
+                             "      <TfrxMemoView Name=\"Kopie\" Left=\"0\" Top=\"4\" Width=\"250\" Height=\"18\" "
+                             "Font.Height=\"-13\" Font.Style=\"1\" ParentFont=\"False\" Text=\"KOPIE pro účetnictví\"/>\r\n"
+                             "    </inherited>\r\n  </inherited>\r\n</inherited>\r\n");
+       designer::OpenDesigner(&w, path, nullptr);
+     },
+     [](QWidget& w) { DesignerSelect(w, "Mn"); }},
     {"designer-band", {"/MOJE"}, Design, [](QWidget& w) { DesignerSelect(w, "DetailData1", true); }, OpenAuthorInvoice},
     {"designer-check", {"/MOJE"}, Design,
      [](QWidget& w) {

@@ -122,5 +122,43 @@ TEST(Document, PartsTheDesignerDoesNotEditAreWrittenBackUnchanged) {
   EXPECT_EQ(*findObject(again, objectRef(before, "Graf")), *findObject(before, objectRef(before, "Graf")));
 }
 
+// A derived template opens with its parent's parts locked; what is added to it, also
+// into a band of the parent, is saved as the derived template's own.
+TEST(Document, ADerivedTemplateLocksItsParentsPartsAndStaysDerived) {
+  TempDir dir;
+  dir.Write("faktura.fr3", kInvoice);
+  auto doc = Document::open(dir.Write(
+      "odvozena.fr3",
+      R"(<inherited ParentReport="faktura.fr3"><inherited Name="Page1"><inherited Name="PageFooter1" Height="30"/>)"
+      R"(<TfrxReportSummary Name="Summary1" Height="20" Left="0" Top="400" Width="718.1107"/></inherited></inherited>)"));
+  const report::Template& t = doc->tmpl();
+  ASSERT_TRUE(t.parent);
+  const int master = bandIndex(t, "MasterData1"), summary = bandIndex(t, "Summary1");
+  EXPECT_TRUE(isLocked(t.pages[0]));
+  EXPECT_TRUE(isLocked(t.pages[0].bands[static_cast<size_t>(master)]));
+  EXPECT_FALSE(isLocked(t.pages[0].bands[static_cast<size_t>(summary)]));
+
+  // Nothing of the parent moves, goes or changes...
+  EXPECT_EQ(moveObjects(t, {objectRef(t, "Cislo")}, 3, 0), nullptr);
+  EXPECT_EQ(deleteObjects(t, {objectRef(t, "Cislo")}), nullptr);
+  EXPECT_EQ(deleteBand(t, 0, master), nullptr);
+  EXPECT_EQ(setBandHeight(t, 0, master, 80), nullptr);
+  EXPECT_EQ(editPage(t, 0, [](report::ReportPage& p) { p.leftMargin = 20; }, "okraj"), nullptr);
+  const size_t masterObjects = t.pages[0].bands[static_cast<size_t>(master)].objects.size();
+  // ...but guides may be laid over it, and new objects go into its bands and the derived ones.
+  doc->execute(setGuides(t, 0, true, {50}));
+  doc->execute(addObject(t, 0, master, NewObject::Memo, {10, 0, 50, 20}));
+  doc->execute(addObject(doc->tmpl(), 0, summary, NewObject::Memo, {10, 0, 50, 20}));
+  doc->execute(setBandHeight(doc->tmpl(), 0, summary, 40));
+  EXPECT_EQ(t.pages[0].bands[static_cast<size_t>(master)].objects.size(), masterObjects + 1);
+  doc->save();
+
+  const std::string saved = util::ReadFileBytes(doc->path());
+  EXPECT_TRUE(saved.find("<inherited ParentReport=\"faktura.fr3\"") != std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Odberatel"), std::string::npos) << saved;
+  auto again = Document::open(doc->path());
+  EXPECT_EQ(again->tmpl(), doc->tmpl());
+}
+
 }  // namespace
 }  // namespace ventor::designer::test
