@@ -320,8 +320,29 @@ class Layouter {
     }
   }
 
+  // Whether a word alone on its line that overflows at `k`, the line being `x` wide before
+  // it, stays whole: without WordBreak such a word may run into one of the gaps, where it is
+  // still seen whole whatever the alignment. The original kept such words on their line
+  // ("Página:" needs 43.34 px of a 43.24 px line), and templates were sized on its output.
+  bool loneWordFits(size_t k, size_t pe, float x) const {
+    const auto& chars = sc_.chars;
+    for (; k < pe && !isSpace(chars[k].cp); ++k) {
+      x += chars[k].advance;
+      if (isHyphen(k, pe)) break;
+    }
+    return x <= avail_ + fmt_.gapX + 0.001f;
+  }
+
+  // A break opportunity after the character at k (a hyphen inside a word).
+  bool isHyphen(size_t k, size_t pe) const {
+    const auto& chars = sc_.chars;
+    const Char& c = chars[k];
+    return (c.cp == '-' || c.cp == 0x2013) && k + 1 < pe && !isSpace(chars[k + 1].cp) && !sc_.styles[c.style].nowrap;
+  }
+
   // 3. Lines: each paragraph wrapped at spaces and after hyphens; a word longer than the
-  // line (or any word, with WordBreak) is broken inside.
+  // line (or any word, with WordBreak) is broken inside, unless it is alone on its line and
+  // fits with the gap (loneWordFits).
   void breakLines() {
     const auto& chars = sc_.chars;
     const auto& styles = sc_.styles;
@@ -340,11 +361,13 @@ class Layouter {
         size_t brk = 0;  // 0: none yet; else index where the next line starts
         size_t j = i;
         bool broke = false;
+        bool wholeWord = false;  // the word being read overflows but stays whole (loneWordFits)
         while (j < pe) {
           const Char& c = chars[j];
           if (isSpace(c.cp)) {
             x += c.advance;
             if (!styles[c.style].nowrap) brk = j + 1;
+            wholeWord = false;
             ++j;
             continue;
           }
@@ -355,15 +378,14 @@ class Layouter {
               broke = true;
               break;
             }
-            if (!nowrap) {  // a word longer than the line (or WordBreak): break inside it
+            if (!wholeWord && !fmt_.wordBreak) wholeWord = loneWordFits(j, pe, x);
+            if (!nowrap && !wholeWord) {  // a word longer than the line (or WordBreak): break inside it
               broke = true;
               break;
             }
           }
           x += c.advance;
-          if ((c.cp == '-' || c.cp == 0x2013) && j + 1 < pe && !isSpace(chars[j + 1].cp) && !styles[c.style].nowrap) {
-            brk = j + 1;
-          }
+          if (isHyphen(j, pe)) brk = j + 1;
           ++j;
         }
         size_t end = j;

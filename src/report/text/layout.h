@@ -3,7 +3,8 @@
 // The fill engine calls layoutText() once per memo instance. Text is shaped once, one glyph
 // per code point with the font's own advance widths (no kerning, as GDI draws), and wrapped
 // the way the original engine wrapped: at spaces and after hyphens; a word longer than the
-// line is broken inside the word. Line height is the GDI text height: the OS/2 winAscent
+// line is broken inside the word, unless it is alone on its line and fits when it runs into
+// one of the gaps. Line height is the GDI text height: the OS/2 winAscent
 // plus winDescent at the em size, plus the object's LineSpacing between lines.
 //
 // All lengths are px at 96 dpi. The layout works in the text's own frame: the object's box

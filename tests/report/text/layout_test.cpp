@@ -114,6 +114,54 @@ TEST(TextLayoutWrap, BreaksAtSpacesAfterHyphensAndInsideLongWords) {
   }
 }
 
+// Borderline widths from real templates, as the templates' authors saw them printed, and
+// their neighbours on either side of the rule: a word alone on its line may run into one gap;
+// a line of several words wraps at the line's width, measured with the exact advances.
+TEST(TextLayoutWrap, BorderlineWidthsWrapAsTheTemplatesExpect) {
+  struct Case {
+    const char* family;
+    bool bold;
+    float sizePx;
+    HAlign hAlign;
+    bool wordBreak;
+    float boxWidth;
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // 43.34 px of 43.24 (fixture 007's page label and group total: the colon stays).
+      {"Arial", true, 12, HAlign::Right, false, 47.244125f, "Página:", {"Página:"}},
+      {"Times New Roman", true, 15, HAlign::Left, false, 41.57483f, "Total:", {"Total:"}},
+      // 67.21 px of 67.93 and 331.66 px of 336: whole-pixel advances would wrap these.
+      {"Times New Roman", false, 11, HAlign::Left, false, 71.92920465f, "0 - ENTRADA\r\n1 - SAÍDA",
+       {"0 - ENTRADA", "1 - SAÍDA"}},
+      {"Arial", false, 13, HAlign::Left, false, 340, "Zapsáno v OR u KS v Hradci Králové, oddíl B, vložka 812",
+       {"Zapsáno v OR u KS v Hradci Králové, oddíl B, vložka 812"}},
+      // Several words get no gap to run into: 67.21 px of 66.
+      {"Times New Roman", false, 11, HAlign::Left, false, 70, "0 - ENTRADA", {"0 -", "ENTRADA"}},
+      // Only the first word is alone; the next one wraps at the line's width.
+      {"Arial", true, 12, HAlign::Right, false, 47.244125f, "Página: 12", {"Página:", "12"}},
+      // Wider than the line and one gap (43.34 px of 41 + 2): broken inside.
+      {"Arial", true, 12, HAlign::Right, false, 45, "Página:", {"Página", ":"}},
+      // WordBreak fills lines to their width.
+      {"Arial", true, 12, HAlign::Right, true, 47.244125f, "Página:", {"Página", ":"}},
+  };
+  for (const auto& c : cases) {
+    TextFormat f;
+    f.font.face = reg().resolve(c.family, c.bold, false);
+    f.font.sizePx = c.sizePx;
+    f.hAlign = c.hAlign;
+    f.wordBreak = c.wordBreak;
+    const TextLayout l = layoutText(c.text, f, c.boxWidth, 1000);
+    EXPECT_EQ(lineTexts(l), c.lines) << c.text << " in " << c.boxWidth;
+    // Every line is seen whole inside the box.
+    for (const auto& line : l.lines) {
+      const float x0 = l.xs[l.runs[line.runStart].glyphStart];
+      EXPECT_GE(x0, 0) << c.text;
+      EXPECT_LE(x0 + line.width, c.boxWidth + 1e-3f) << c.text;
+    }
+  }
+}
+
 TEST(TextLayoutWrap, WithoutWordWrapEachParagraphIsOneLine) {
   TextFormat f = arial();
   f.wordWrap = false;
