@@ -565,19 +565,20 @@ void PreviewWindow::print() {
     // The dialog opens on the printer's own paper; the print says what went wrong.
   }
   setUpPrinter(printer, name_, fr_.Template(), first.get());
-  QPrintDialog dialog(&printer, this);
+  PrintDialog dialog(&printer, document_->pageCount(), this);
   dialog.setWindowTitle(QStringLiteral("Tisk"));
   dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
                     QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintCurrentPage |
                     QAbstractPrintDialog::PrintShowPageSize);
   dialog.setMinMax(1, document_->pageCount());
   if (dialog.exec() != QDialog::Accepted) return;
-  printChosen(printer);
+  printChosen(printer, dialog.typedPages());
 }
 
-PrintOutcome PreviewWindow::printChosen(QPrinter& printer) {
+PrintOutcome PreviewWindow::printChosen(QPrinter& printer, const std::optional<std::vector<int>>& typedPages) {
   PrintOutcome out;
-  const std::vector<int> pages = chosenPages(printer, view_->currentPage(), document_ ? document_->pageCount() : 0);
+  const std::vector<int> pages =
+      typedPages ? *typedPages : chosenPages(printer, view_->currentPage(), document_ ? document_->pageCount() : 0);
   if (!document_ || pages.empty()) {
     out.message = QStringLiteral("Zvolené stránky v sestavě nejsou; nic nebylo vytištěno.");
   } else {

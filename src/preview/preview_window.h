@@ -60,9 +60,9 @@ class PreviewWindow : public QMainWindow {
 
   // Print: the print dialog, then printChosen.
   void print();
-  // Prints the pages the printer's range asks for (as the print dialog set it) and tells the
-  // user what became of the job.
-  PrintOutcome printChosen(QPrinter& printer);
+  // Prints the pages the printer's range asks for (as the print dialog set it), or the pages
+  // of the dialog's typed list, and tells the user what became of the job.
+  PrintOutcome printChosen(QPrinter& printer, const std::optional<std::vector<int>>& typedPages = std::nullopt);
   // Export: the format's dialog, then the export.
   void exportTo(package::ExportFormat format);
   void pageSetup();

@@ -3,12 +3,15 @@
 #include <cups/cups.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageRanges>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
+#include <QRadioButton>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -79,6 +82,35 @@ std::vector<int> chosenPages(const QPrinter& printer, int currentPage, int pageC
       break;
   }
   return pages;
+}
+
+PrintDialog::PrintDialog(QPrinter* printer, int pageCount, QWidget* parent)
+    : QPrintDialog(printer, parent), pageCount_(pageCount) {}
+
+void PrintDialog::accept() {
+  typed_.reset();
+  auto* typedChoice = findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
+  auto* list = findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
+  auto* all = findChild<QRadioButton*>(QStringLiteral("printAll"));
+  if (!typedChoice || !list || !all || !typedChoice->isEnabled() || !typedChoice->isChecked()) {
+    QPrintDialog::accept();
+    return;
+  }
+  QString why;
+  std::optional<std::vector<int>> pages = parsePageRange(list->text(), pageCount_, &why);
+  if (!pages) {
+    QMessageBox::warning(this, QStringLiteral("Tisk"), why);
+    list->setFocus();
+    return;
+  }
+  // To Qt the job is one of all pages; the pages are chosen here, not by CUPS.
+  all->setChecked(true);
+  QPrintDialog::accept();
+  if (result() == QDialog::Accepted) {
+    typed_ = std::move(pages);
+  } else {
+    typedChoice->setChecked(true);  // the dialog stays open (a question of its own) as it was
+  }
 }
 
 void setUpPrinter(QPrinter& printer, const QString& documentName, const report::Template& tmpl,

@@ -6,6 +6,7 @@
 // printer when the chosen one has gone, and would say nothing when the queue refuses the job.
 #pragma once
 
+#include <QPrintDialog>
 #include <QString>
 
 #include <optional>
@@ -30,6 +31,23 @@ std::optional<std::vector<int>> parsePageRange(const QString& text, int pageCoun
 
 // The pages the print dialog chose on the printer: all, the current page, or the ranges typed.
 std::vector<int> chosenPages(const QPrinter& printer, int currentPage, int pageCount);
+
+// Qt's print dialog, with its typed page list ("1-3,7", offered for CUPS printers) read here:
+// Qt's own check of that list refuses even good ones with this Qt, and Qt would hand the list
+// to CUPS as a job option, so that all pages were sent and counted as printed. The list is
+// read as the export dialogs read theirs (a Czech message on a bad one, the dialog stays
+// open); the job then prints just those pages.
+class PrintDialog : public QPrintDialog {
+ public:
+  PrintDialog(QPrinter* printer, int pageCount, QWidget* parent);
+  // The typed list's pages (0-based, in the order typed) when it was chosen.
+  const std::optional<std::vector<int>>& typedPages() const { return typed_; }
+  void accept() override;
+
+ private:
+  int pageCount_;
+  std::optional<std::vector<int>> typed_;
+};
 
 // Sets the printer up before the print dialog: the job's name, the paper and orientation of
 // the first page, and what the template's print options ask (printer unless "Default",

@@ -11,6 +11,7 @@
 #include <QSpinBox>
 
 #include <filesystem>
+#include <functional>
 
 #include "cups_server.h"
 #include "preview/print.h"
@@ -166,49 +167,84 @@ TEST_F(Printing, OnACupsQueueThePagesChosenArriveAsText) {
   EXPECT_EQ(text.find("Strana 2 z 10"), std::string::npos) << text;
 }
 
-TEST_F(Printing, ThroughThePrintDialogWithAPageRange) {
+// The dialog's two ways of choosing pages: the from/to range, and the typed list that the
+// dialog offers for CUPS printers.
+TEST_F(Printing, ThroughThePrintDialogWithAPageRangeOrATypedList) {
   if (!Cups().ready()) GTEST_SKIP() << Cups().why();
-  Cups().Clear();
+  struct Case {
+    const char* what;
+    std::function<void(QPrintDialog&)> choose;
+    std::vector<int> printed, left;
+    std::string warning;  // the dialog's, when it refuses the choice and prints nothing
+  };
+  auto typed = [](const char* list) {
+    return [list](QPrintDialog& d) {
+      auto* pages = d.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
+      ASSERT_TRUE(pages && pages->isEnabled());
+      pages->setChecked(true);
+      d.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"))->setText(QString::fromUtf8(list));
+    };
+  };
+  const Case cases[] = {
+      {"from 2 to 3",
+       [](QPrintDialog& d) {
+         d.findChild<QRadioButton*>(QStringLiteral("printRange"))->setChecked(true);
+         d.findChild<QSpinBox*>(QStringLiteral("to"))->setValue(3);
+         d.findChild<QSpinBox*>(QStringLiteral("from"))->setValue(2);
+       },
+       {2, 3}, {1}},
+      {"typed 1,3-4", typed("1,3-4"), {1, 3, 4}, {2, 5}},
+      {"typed beyond the report", typed("12"), {}, {}, "Sestava má 10 stran, zadané stránky v ní nejsou."},
+  };
   UseTemplate(ListTemplate());
   report::MemoryDataProvider data;
   AddListRows(data, 400);
-  ShowInPreview(data, [&](PreviewWindow& w) {
-    ASSERT_TRUE(WaitFilled(w));
-    bool seen = false;
-    std::string dialogWarning;
-    QTimer::singleShot(0, qApp, [&] {
-      auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(d, nullptr);
-      seen = true;
-      auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
-      ASSERT_NE(printers, nullptr);
-      printers->setCurrentIndex(printers->findText(QString::fromStdString(Cups().queue())));
-      d->findChild<QRadioButton*>(QStringLiteral("printRange"))->setChecked(true);
-      d->findChild<QSpinBox*>(QStringLiteral("to"))->setValue(3);
-      d->findChild<QSpinBox*>(QStringLiteral("from"))->setValue(2);
-      // A warning of the dialog's own (it then stays open) is noted and closed.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Cups().Clear();
+    ShowInPreview(data, [&](PreviewWindow& w) {
+      ASSERT_TRUE(WaitFilled(w));
+      bool seen = false;
+      std::string dialogWarning;
       QTimer::singleShot(0, qApp, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-          dialogWarning = box->text().toStdString();
-          box->reject();
-          d->reject();
-        }
+        auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        seen = true;
+        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        printers->setCurrentIndex(printers->findText(QString::fromStdString(Cups().queue())));
+        c.choose(*d);
+        // A warning of the dialog's own (it then stays open) is noted and closed.
+        QTimer::singleShot(0, qApp, [&] {
+          if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            dialogWarning = box->text().toStdString();
+            box->reject();
+            d->reject();
+          }
+        });
+        d->accept();
       });
-      d->accept();
+      w.print();
+      EXPECT_TRUE(seen);
+      EXPECT_EQ(dialogWarning, c.warning);
+      if (!c.warning.empty()) {
+        EXPECT_FALSE(w.lastPrint());
+        return;
+      }
+      ASSERT_TRUE(w.lastPrint());
+      EXPECT_EQ(w.lastPrint()->status, PrintStatus::Printed) << w.lastPrint()->message.toStdString();
+      // The message counts the pages that were printed.
+      EXPECT_TRUE(w.lastPrint()->message.contains(QStringLiteral("(%1 strany)").arg(c.printed.size())))
+          << w.lastPrint()->message.toStdString();
     });
-    w.print();
-    EXPECT_TRUE(seen);
-    EXPECT_EQ(dialogWarning, "");
-    ASSERT_TRUE(w.lastPrint());
-    EXPECT_EQ(w.lastPrint()->status, PrintStatus::Printed) << w.lastPrint()->message.toStdString();
-  });
-  const std::vector<std::string> files = Cups().WaitPrinted(1);
-  ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(PdfInfo(files[0], "Pages"), "2");
-  const std::string text = PrintedText(files[0]);
-  EXPECT_NE(text.find("Strana 2 z 10"), std::string::npos) << text;
-  EXPECT_NE(text.find("Strana 3 z 10"), std::string::npos) << text;
-  EXPECT_EQ(text.find("Strana 1 z 10"), std::string::npos) << text;
+    if (!c.warning.empty()) continue;
+    const std::vector<std::string> files = Cups().WaitPrinted(1);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(PdfInfo(files[0], "Pages"), std::to_string(c.printed.size()));
+    const std::string text = PrintedText(files[0]);
+    for (int page : c.printed) EXPECT_NE(text.find("Strana " + std::to_string(page) + " z 10"), std::string::npos) << text;
+    for (int page : c.left) EXPECT_EQ(text.find("Strana " + std::to_string(page) + " z 10"), std::string::npos) << text;
+  }
 }
 
 TEST_F(Printing, ARefusingQueueOrAVanishedPrinterIsSaidAndNothingPrints) {
