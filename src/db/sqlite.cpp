@@ -37,6 +37,8 @@ std::string ErrorText(sqlite3* db, int rc) {
 
 }  // namespace
 
+bool ThreadsAllowed() { return sqlite3_threadsafe() != 0; }
+
 std::string QuoteName(std::string_view name) {
   std::string out = "\"";
   for (char c : name) {

@@ -28,6 +28,10 @@ class DbError : public std::runtime_error {
 // "name" with inner quotes doubled: the only way a name reaches SQL text.
 std::string QuoteName(std::string_view name);
 
+// False when the SQLite library was built without threads: then every connection stays on
+// the thread that opened it.
+bool ThreadsAllowed();
+
 class Statement;
 
 class Connection {

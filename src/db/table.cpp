@@ -538,20 +538,24 @@ void Table::storeRows(const std::vector<util::Value>& rows) {
 void Table::storeInBackground() {
   settle();
   // A library built without threads stores them here and now.
-  if (sqlite3_threadsafe() == 0) return storeBatch();
+  if (!ThreadsAllowed()) return storeBatch();
   storing_.swap(batch_);
   // Only full batches, so the thread uses the batch statement alone; SQLite serialises the
   // use of the file with the reading statements of this thread.
-  stored_ = std::async(std::launch::async, [this] { storeRows(storing_); });
+  // The thread also frees the stored values, stored or not, so that the loading thread
+  // does not spend its time on that.
+  stored_ = std::async(std::launch::async, [this] {
+    struct Done {
+      std::vector<util::Value>& rows;
+      ~Done() { rows.clear(); }
+    } done{storing_};
+    storeRows(storing_);
+  });
 }
 
 void Table::settle() {
   if (!stored_.valid()) return;
   std::future<void> stored = std::move(stored_);
-  struct Done {
-    std::vector<util::Value>& rows;
-    ~Done() { rows.clear(); }
-  } done{storing_};
   stored.get();
 }
 

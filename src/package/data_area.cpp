@@ -1,5 +1,7 @@
 #include "package/data_area.h"
 
+#include <algorithm>
+
 namespace ventor::package {
 
 namespace {
@@ -33,11 +35,25 @@ DataAreaMarker MarkerOf(std::string_view line) {
 }
 
 std::string TableNameOf(std::string_view line, const DataAreaMarker& marker) {
-  std::string rest(line);
-  if (marker.found) rest.erase(marker.begin, marker.end - marker.begin);
-  const size_t p = rest.find('<'), q = rest.find('>');
-  if (p == std::string::npos || q == std::string::npos || q < p) return {};
-  return rest.substr(p + 1, q - p - 1);
+  // The line without its marker, as two pieces, so that the usual "[TABLE]<name>" is not copied.
+  const std::string_view before = marker.found ? line.substr(0, marker.begin) : line;
+  const std::string_view after = marker.found ? line.substr(marker.end) : std::string_view();
+  auto find = [&](char c) {
+    const size_t p = before.find(c);
+    if (p != std::string_view::npos) return p;
+    const size_t q = after.find(c);
+    return q == std::string_view::npos ? q : before.size() + q;
+  };
+  const size_t p = find('<'), q = find('>');
+  if (p == std::string_view::npos || q == std::string_view::npos || q < p) return {};
+  // The name between them, which may span the removed marker.
+  std::string name;
+  if (p + 1 < before.size()) name.append(before.substr(p + 1, std::min(q, before.size()) - p - 1));
+  if (q > before.size()) {
+    const size_t from = std::max(p + 1, before.size()) - before.size();
+    name.append(after.substr(from, q - before.size() - from));
+  }
+  return name;
 }
 
 bool ColumnLine::cut(char open, char close) {

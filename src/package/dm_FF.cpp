@@ -1,7 +1,10 @@
 #include "package/dm_FF.h"
 
 #include <algorithm>
+#include <exception>
+#include <future>
 
+#include "db/sqlite.h"
 #include "db/table_file.h"
 #include "package/CreateFF.h"
 #include "package/data_area.h"
@@ -408,9 +411,25 @@ void TdmFF::LoadDataArea(util::LineSource& lines, const std::string& packageDir)
     failed[i] = true;
     AddLoadError("Table: \"" + g.selTables[i].table->name() + "\"  " + util::Utf8ToCp1250(e.what()));
   };
-  for (size_t i = 0; i < g.selTables.size(); ++i) {
+  // Each table has its own file and connection, so they store their last rows and commit
+  // side by side; this thread takes the last table itself (all of them when SQLite has no
+  // threads). Failures are told in the order of the tables.
+  std::vector<std::future<void>> flushed;
+  flushed.reserve(g.selTables.size());
+  for (size_t i = 0; db::ThreadsAllowed() && i + 1 < g.selTables.size(); ++i)
+    flushed.push_back(std::async(std::launch::async, [table = g.selTables[i].table.get()] { table->flush(); }));
+  std::vector<std::exception_ptr> flushFailure(g.selTables.size());
+  for (size_t i = flushed.size(); i < g.selTables.size(); ++i) {
     try {
       g.selTables[i].table->flush();
+    } catch (const std::exception&) {
+      flushFailure[i] = std::current_exception();
+    }
+  }
+  for (size_t i = 0; i < g.selTables.size(); ++i) {
+    try {
+      if (i < flushed.size()) flushed[i].get();
+      if (flushFailure[i]) std::rethrow_exception(flushFailure[i]);
     } catch (const std::exception& e) {
       storeFailed(i, e);
     }

@@ -142,6 +142,15 @@ std::optional<double> ParseFloat(std::string_view text, const FormatSettings& fs
 std::optional<int64_t> ParseCurrency(std::string_view text, const FormatSettings& fs) {
   auto parts = SplitNumber(text, fs.decimalSeparator);
   if (!parts) return std::nullopt;
+  // The usual amount, such as "1500,25", scales without rounding or overflow.
+  if (parts->exponent == 0 && parts->intDigits.size() <= 14 && parts->fracDigits.size() <= 4) {
+    int64_t value = 0;
+    for (char c : parts->intDigits) value = value * 10 + (c - '0');
+    size_t k = 0;
+    for (; k < parts->fracDigits.size(); ++k) value = value * 10 + (parts->fracDigits[k] - '0');
+    for (; k < 4; ++k) value *= 10;
+    return parts->negative ? -value : value;
+  }
   // All digits with the decimal point moved by the exponent; then scale to four decimals.
   std::string digits(parts->intDigits);
   digits += parts->fracDigits;

@@ -72,6 +72,8 @@ TEST(DataAreaLine, ReadsLinesAsTheFormatDefines) {
       {">a<b>", {false, false, "", ColumnLine::None, "", ""}},
       {"a]b[TABLE]<T>", {false, false, "", ColumnLine::Value, "T", "a]b[TABLE]"}},
       {"<A>[TABLE] v hodnotě", {false, true, "A", ColumnLine::Value, "A", "[TABLE] v hodnotě"}},
+      {"<a[TABLE]b>", {false, true, "ab", ColumnLine::Value, "a[TABLE]b", ""}},
+      {"x<[table]>", {false, true, "", ColumnLine::Value, "[table]", "x"}},
   };
   ColumnLine column;
   for (const auto& c : cases) {

@@ -24,6 +24,10 @@ TEST(ParseNumbers, CurrencyIsExact) {
   struct Case { const char* text; int64_t scaled; } cases[] = {
       {"1500,00", 15000000}, {"350,50", 3505000}, {"0,00005", 0}, {"0,00015", 2}, {"0,000151", 2},
       {"-12,3456", -123456}, {"922337203685477,5807", INT64_MAX}, {"1,5E2", 1500000}, {"0", 0},
+      // Around the plain amounts read digit by digit: at most 14 whole digits and 4 decimals.
+      {"99999999999999,9999", 999999999999999999}, {"-99999999999999,9999", -999999999999999999},
+      {"123456789012345", 1234567890123450000}, {"000000000000000012,5", 125000}, {",5", 5000},
+      {"7,", 70000}, {"-0,0001", -1}, {" 42,1 ", 421000},
   };
   for (auto& c : cases) EXPECT_EQ(ParseCurrency(c.text, cz), c.scaled) << c.text;
   EXPECT_FALSE(ParseCurrency("922337203685477,5808", cz));
