@@ -52,8 +52,8 @@ TEST(TextExport, ObjectsOnAGridRowByRowWithoutEmptyLines) {
   EXPECT_EQ(exportTextString(tight), "ABCDEFGHIJ klm\r\n");
 
   TempDir dir;
-  exportText(report, dir.file("s.txt"));
-  const std::string bytes = util::ReadFileBytes(dir.file("s.txt"));
+  exportText(report, dir / "s.txt");
+  const std::string bytes = util::ReadFileBytes(dir / "s.txt");
   EXPECT_EQ(bytes, util::Utf8ToCp1250(text));  // code page 1250 on disk
 }
 
@@ -154,7 +154,7 @@ TEST(ExportLimits, AFileBeyondItsLimitIsNotWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string file = dir.file(c.file);
+    const std::string file = dir / c.file;
     util::WriteFileAtomic(file, "the earlier file");
     EXPECT_THROW(c.write(file, 4096), OutputLimitError);
     EXPECT_EQ(util::ReadFileBytes(file), "the earlier file");

@@ -1,4 +1,4 @@
-// Helpers of the output tests: temporary folders and running the poppler tools.
+// Helpers of the output tests: running the poppler tools.
 #pragma once
 
 #include <cstdio>
@@ -6,27 +6,12 @@
 #include <string>
 
 #include "pdf_check.h"
+#include "temp_dir.h"
 #include "report/pages/prepared.h"
 
 namespace ventor::report::testing {
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ventor-out-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using ventor::test::TempDir;
 
 // Runs a shell command; its standard output, and the exit status in status.
 inline std::string run(const std::string& cmd, int* status = nullptr) {

@@ -23,7 +23,7 @@ using testing::TempDir;
 
 TEST(PdfOutput, TextPagesAndSizeReadBack) {
   TempDir dir;
-  const std::string pdf = dir.file("faktury.pdf");
+  const std::string pdf = dir / "faktury.pdf";
   {
     PdfWriter writer(pdf, PdfOptions{});
     buildSampleReport(writer, 3);
@@ -60,7 +60,7 @@ TEST(PdfOutput, TextPagesAndSizeReadBack) {
 
 TEST(PdfOutput, OutlineEntriesBecomeBookmarksWhenAsked) {
   TempDir dir;
-  const std::string pdf = dir.file("osnova.pdf");
+  const std::string pdf = dir / "osnova.pdf";
   PdfOptions o;
   o.outline = true;
   {
@@ -71,7 +71,7 @@ TEST(PdfOutput, OutlineEntriesBecomeBookmarksWhenAsked) {
   const std::string json = run("qpdf --json --json-key=outlines " + shellArg(pdf));
   for (const char* title : {"Stránka 1", "Stránka 2", "Stránka 3"}) EXPECT_NE(json.find(title), std::string::npos) << json;
   // Without the option (the system setting) there are none.
-  const std::string plain = dir.file("bez.pdf");
+  const std::string plain = dir / "bez.pdf";
   {
     PdfWriter writer(plain, PdfOptions{});
     buildSampleReport(writer, 1);
@@ -82,7 +82,7 @@ TEST(PdfOutput, OutlineEntriesBecomeBookmarksWhenAsked) {
 
 TEST(PdfOutput, PaperSizeAndOrientationOfEachPage) {
   TempDir dir;
-  const std::string pdf = dir.file("mix.pdf");
+  const std::string pdf = dir / "mix.pdf";
   PreparedReport report(0);
   report.begin(ReportInfo{});
   auto landscape = std::make_shared<PreparedPage>();
@@ -105,7 +105,7 @@ TEST(PdfOutput, PaperSizeAndOrientationOfEachPage) {
 
 TEST(PdfOutput, JustifiedAndRotatedTextKeepsItsWords) {
   TempDir dir;
-  const std::string pdf = dir.file("block.pdf");
+  const std::string pdf = dir / "block.pdf";
   PreparedReport report(0);
   report.begin(ReportInfo{});
   auto page = std::make_shared<PreparedPage>();
@@ -137,7 +137,7 @@ std::string encoded(const QImage& img, const char* format) {
 
 TEST(PdfOutput, PicturesAreEmbeddedOnceJpegAsItIs) {
   TempDir dir;
-  const std::string pdf = dir.file("obrazky.pdf");
+  const std::string pdf = dir / "obrazky.pdf";
   QImage photo(64, 48, QImage::Format_RGB32);
   photo.fill(QColor(200, 120, 40));
   QImage logo(20, 20, QImage::Format_ARGB32);
@@ -162,7 +162,7 @@ TEST(PdfOutput, PicturesAreEmbeddedOnceJpegAsItIs) {
   EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2 + 3 * 3) << list;
   EXPECT_NE(list.find("jpeg"), std::string::npos) << list;
   EXPECT_NE(list.find("smask"), std::string::npos) << list;
-  const std::string png1 = dir.file("p");
+  const std::string png1 = dir / "p";
   run("pdftoppm -r 96 -f 1 -l 1 -png -singlefile " + shellArg(pdf) + " " + shellArg(png1));
   const QImage shown(QString::fromStdString(png1 + ".png"));
   ASSERT_FALSE(shown.isNull());
@@ -179,7 +179,7 @@ struct ProtectionCase {
 TEST(PdfProtection, OpensOnlyWithAPasswordAndKeepsPermissions) {
   TempDir dir;
   for (const ProtectionCase c : {ProtectionCase{"uziv", "vlastnik"}, ProtectionCase{"uziv", ""}}) {
-    const std::string pdf = dir.file(std::string("chraneno-") + c.owner + ".pdf");
+    const std::string pdf = dir / (std::string("chraneno-") + c.owner + ".pdf");
     PdfOptions o;
     o.userPassword = c.user;
     o.ownerPassword = c.owner;
@@ -240,7 +240,7 @@ TEST(PdfThreads, OneTwoAndFourWorkersWriteTheSameFile) {
       o.outline = true;
       o.creationTime = 1717236000;  // 2024-06-01 10:00 UTC
       o.documentId = "00112233445566778899AABBCCDDEEFF";
-      const std::string pdf = dir.file("vlakna" + std::to_string(threads) + ".pdf");
+      const std::string pdf = dir / ("vlakna" + std::to_string(threads) + ".pdf");
       {
         PdfWriter writer(pdf, o);
         buildSampleReport(writer, 40, pictures);
@@ -256,7 +256,7 @@ TEST(PdfThreads, OneTwoAndFourWorkersWriteTheSameFile) {
 // Our own output must be clean: a file qpdf has to repair is refused, not encrypted.
 TEST(PdfProtection, AFileQpdfWarnsAboutIsNotEncrypted) {
   TempDir dir;
-  const std::string plain = dir.file("plain.pdf");
+  const std::string plain = dir / "plain.pdf";
   {
     PdfWriter writer(plain, PdfOptions{});
     buildSampleReport(writer, 1);
@@ -268,7 +268,7 @@ TEST(PdfProtection, AFileQpdfWarnsAboutIsNotEncrypted) {
   util::WriteFileAtomic(plain, bytes);
   PdfOptions o;
   o.userPassword = "heslo";
-  const std::string pdf = dir.file("chraneno.pdf");
+  const std::string pdf = dir / "chraneno.pdf";
   try {
     protectPdf(plain, pdf, o);
     ADD_FAILURE() << "a damaged file was encrypted";
@@ -280,7 +280,7 @@ TEST(PdfProtection, AFileQpdfWarnsAboutIsNotEncrypted) {
 
 TEST(PdfOutput, AFileBeyondItsLimitIsNotWritten) {
   TempDir dir;
-  const std::string pdf = dir.file("velky.pdf");
+  const std::string pdf = dir / "velky.pdf";
   util::WriteFileAtomic(pdf, "the earlier file");
   PdfOptions o;
   o.maxBytes = 20000;
@@ -298,7 +298,7 @@ TEST(PdfOutput, AFileBeyondItsLimitIsNotWritten) {
 
 TEST(PdfOutput, AFailedWriteLeavesNoFile) {
   TempDir dir;
-  const std::string pdf = dir.file("missing-folder/x.pdf");
+  const std::string pdf = dir / "missing-folder/x.pdf";
   EXPECT_ANY_THROW({
     PdfWriter writer(pdf, PdfOptions{});
     buildSampleReport(writer, 1);

@@ -81,11 +81,11 @@ TEST(Render, ClippedTextStaysInItsBoxInTheImageAndInThePdf) {
   EXPECT_EQ(darkPixels(img, QRect(162, 95, 300, 50)), 0);
   EXPECT_GT(darkPixels(img, QRect(162, 300, 300, 40)), 100);
 
-  const std::string pdf = dir.file("clip.pdf");
+  const std::string pdf = dir / "clip.pdf";
   exportPdf(report, pdf, PdfOptions{});
   EXPECT_SOUND_PDF(pdf);
-  run("pdftoppm -r 96 -png -singlefile " + shellArg(pdf) + " " + shellArg(dir.file("clip")));
-  const QImage shown(QString::fromStdString(dir.file("clip.png")));
+  run("pdftoppm -r 96 -png -singlefile " + shellArg(pdf) + " " + shellArg(dir / "clip"));
+  const QImage shown(QString::fromStdString(dir / "clip.png"));
   ASSERT_FALSE(shown.isNull());
   EXPECT_GT(darkPixels(shown, QRect(100, 100, 60, 40)), 100);
   EXPECT_EQ(darkPixels(shown, QRect(162, 95, 300, 50)), 0);
@@ -98,17 +98,17 @@ TEST(ImageExport, OneFilePerPageAtTheAskedResolution) {
   buildSampleReport(report, 2);
   ImageExportOptions o;
   o.dpi = 150;
-  const auto files = exportImages(report, dir.file("strana.jpg"), o);
+  const auto files = exportImages(report, dir / "strana.jpg", o);
   ASSERT_EQ(files.size(), 2u);
-  EXPECT_EQ(files[0], dir.file("strana.jpg"));
-  EXPECT_EQ(files[1], dir.file("strana.2.jpg"));
+  EXPECT_EQ(files[0], dir / "strana.jpg");
+  EXPECT_EQ(files[1], dir / "strana.2.jpg");
   for (const auto& file : files) {
     QImage img(QString::fromStdString(file));
     ASSERT_FALSE(img.isNull()) << file;
     EXPECT_EQ(img.width(), 1240);   // 210 mm at 150 dpi
     EXPECT_EQ(img.height(), 1754);  // 297 mm
   }
-  const auto png = exportImages(report, dir.file("a.png"), ImageExportOptions{});
+  const auto png = exportImages(report, dir / "a.png", ImageExportOptions{});
   EXPECT_EQ(QImage(QString::fromStdString(png[0])).width(), 794);
 }
 
@@ -118,7 +118,7 @@ TEST(ImageExport, ImagesBeyondTheirLimitLeaveNoFile) {
   TempDir dir;
   ImageExportOptions o;
   o.maxBytes = 60000;  // some pages fit, not all
-  EXPECT_THROW(exportImages(report, dir.file("strana.png"), o), OutputLimitError);
+  EXPECT_THROW(exportImages(report, dir / "strana.png", o), OutputLimitError);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -127,7 +127,7 @@ TEST(Printing, PageRangeAndSizeGoToThePrinter) {
   PreparedReport report(0);
   buildSampleReport(report, 4);
   PrintJob o;
-  o.outputFile = dir.file("tisk.pdf");
+  o.outputFile = dir / "tisk.pdf";
   o.fromPage = 2;
   o.toPage = 3;
   std::string error;
@@ -178,11 +178,11 @@ TEST(Rendering, EveryCzechLetterDrawsInThePdf) {
   report.addPage(page);
   report.finish(1);
   TempDir dir;
-  const std::string pdf = dir.file("pismena.pdf");
+  const std::string pdf = dir / "pismena.pdf";
   exportPdf(report, pdf, PdfOptions{});
   EXPECT_SOUND_PDF(pdf);
-  run("pdftoppm -r 96 -png -singlefile " + shellArg(pdf) + " " + shellArg(dir.file("pdf")));
-  const QImage fromPdf(QString::fromStdString(dir.file("pdf.png")));
+  run("pdftoppm -r 96 -png -singlefile " + shellArg(pdf) + " " + shellArg(dir / "pdf"));
+  const QImage fromPdf(QString::fromStdString(dir / "pdf.png"));
   ASSERT_FALSE(fromPdf.isNull());
   const QImage painted = renderPage(*report.page(0), report.info().pictures, 96);
   for (size_t f = 0; f < std::size(faces); ++f) {
@@ -211,13 +211,13 @@ TEST(Printing, APageThatCannotBeStartedFailsThePrint) {
   buildSampleReport(report, 3);
   FailingPrinter printer;
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString(dir.file("tisk.pdf")));
+  printer.setOutputFileName(QString::fromStdString(dir / "tisk.pdf"));
   std::string error;
   EXPECT_EQ(printPages(printer, report, {0, 1, 2}, {}, &error), PrintStatus::Failed);
   EXPECT_NE(error.find("Stránku 2"), std::string::npos) << error;
   // A single page needs no new page: that prints.
   EXPECT_EQ(printPages(printer, report, {2}, {}, &error), PrintStatus::Printed) << error;
-  EXPECT_SOUND_PDF(dir.file("tisk.pdf"));
+  EXPECT_SOUND_PDF(dir / "tisk.pdf");
 }
 
 struct BarcodeCase {
@@ -254,7 +254,7 @@ TEST(Barcode, BarsScanBackToTheirValue) {
         EXPECT_LE(r->rect.y + r->rect.h, box.y + box.h + 0.01f);
       }
     }
-    const std::string png = dir.file("code.png");
+    const std::string png = dir / "code.png";
     renderPage(page, nullptr, 300).save(QString::fromStdString(png));
     const std::string scanned = run("zbarimg --quiet " + shellArg(png));
     EXPECT_NE(scanned.find(c.scanned), std::string::npos) << c.data << " -> " << scanned;

@@ -88,9 +88,9 @@ TEST(Strokes, EveryOutputDrawsTheSameDashesAndDoubleLines) {
   TempDir dir;
   PdfOptions plain;
   plain.compress = false;
-  exportPdf(report, dir.file("s.pdf"), plain);
-  EXPECT_SOUND_PDF(dir.file("s.pdf"));
-  const std::string pdf = util::ReadFileBytes(dir.file("s.pdf"));
+  exportPdf(report, dir / "s.pdf", plain);
+  EXPECT_SOUND_PDF(dir / "s.pdf");
+  const std::string pdf = util::ReadFileBytes(dir / "s.pdf");
   EXPECT_NE(pdf.find("[6 2 ] 0 d"), std::string::npos);
   EXPECT_NE(pdf.find("100 198 m 500 198 l S"), std::string::npos);
   EXPECT_NE(pdf.find("100 202 m 500 202 l S"), std::string::npos);
