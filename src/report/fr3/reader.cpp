@@ -252,8 +252,14 @@ struct Loaded {
 };
 
 Template mapTree(const Node& root, std::vector<Diagnostic>& out);
-QString decodeText(std::string_view bytes, const ReadOptions& options, std::vector<Diagnostic>& diags);
-std::string_view inflated(std::string_view bytes, std::optional<std::string>& buffer);
+
+// The bytes of a compressed template unpacked into `buffer`; others as they are.
+std::string_view inflated(std::string_view bytes, std::optional<std::string>& buffer) {
+  if (bytes.size() < 2 || static_cast<uint8_t>(bytes[0]) != 0x1F || static_cast<uint8_t>(bytes[1]) != 0x8B) return bytes;
+  buffer = inflate(bytes);
+  if (!buffer) throw TemplateError(TemplateError::Kind::Compressed, 0, "Komprimovanou šablonu sestavy nelze rozbalit.");
+  return *buffer;
+}
 
 // The file's element tree; a derived template's is applied to its parent's. `chain` holds
 // the files read on the way, so that a template that derives from itself is caught.
@@ -847,13 +853,6 @@ Template mapTree(const Node& root, std::vector<Diagnostic>& out) {
   return t;
 }
 
-// The bytes of a compressed template unpacked into `buffer`; others as they are.
-std::string_view inflated(std::string_view bytes, std::optional<std::string>& buffer) {
-  if (bytes.size() < 2 || static_cast<uint8_t>(bytes[0]) != 0x1F || static_cast<uint8_t>(bytes[1]) != 0x8B) return bytes;
-  buffer = inflate(bytes);
-  if (!buffer) throw TemplateError(TemplateError::Kind::Compressed, 0, "Komprimovanou šablonu sestavy nelze rozbalit.");
-  return *buffer;
-}
 
 }  // namespace
 
